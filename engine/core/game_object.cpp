@@ -1,0 +1,42 @@
+#include "engine/core/game_object.h"
+
+#include <cassert>
+
+#include "engine/core/scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)), _transform(*this) {}
+
+GameObject::~GameObject() {
+  // Components go first, while the object they point to still exists.
+  _components.clear();
+}
+
+void GameObject::SetLayer(int layer) {
+  assert(layer >= 0 && layer < 32 && "layers run from 0 to 31");
+  _layer = layer;
+}
+
+void GameObject::SetActive(bool active) {
+  if (_activeSelf == active) return;
+  _activeSelf = active;
+  if (IsAlive()) _scene->OnActiveSelfChanged(*this);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+  component->_owner = this;
+  Component& ref = *component;
+  _components.push_back(std::move(component));
+  _scene->OnComponentAdded(ref);
+}
+
+void GameObject::SendMessage(std::string_view name) {
+  // A handler may add components; index, don't iterate.
+  for (size_t i = 0; i < _components.size(); ++i) {
+    Component* c = _components[i].get();
+    if (c->IsAlive()) c->ReceiveMessage(name);
+  }
+}
+
+}  // namespace engine

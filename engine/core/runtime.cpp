@@ -1,0 +1,254 @@
+#include "engine/core/runtime.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
+
+namespace engine {
+
+namespace {
+Runtime* g_current = nullptr;
+
+int64_t NowTicks() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
+  assert(g_current == nullptr && "only one Runtime may exist at a time");
+  g_current = this;
+  Random::Seed(_options.seed);
+  if (!_options.saveDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(_options.saveDir, ec);
+    if (_options.logToFile) Log::SetFile(_options.saveDir / "bridgefall.log");
+    _prefs = std::make_unique<Prefs>(_options.saveDir / "prefs.json");
+  } else {
+    _prefs = std::make_unique<Prefs>();
+  }
+  _scene = std::make_unique<Scene>();
+  _startTicks = _lastTicks = NowTicks();
+}
+
+Runtime::~Runtime() {
+  // Objects go first: their destruction hooks may still talk to the services.
+  _scene.reset();
+  while (!_services.empty()) _services.pop_back();
+  if (Status s = _prefs->Save(); !s) Log::Error("prefs: ", s.ErrorMessage());
+  if (_options.logToFile && !_options.saveDir.empty()) Log::SetFile({});
+  g_current = nullptr;
+}
+
+Runtime& Runtime::Current() {
+  assert(g_current != nullptr && "no Runtime exists; create one first (tests: use the RuntimeTest fixture)");
+  return *g_current;
+}
+
+bool Runtime::Exists() { return g_current != nullptr; }
+
+double Runtime::RealtimeSinceStartup() const {
+  if (_options.simulatedClock) return _unscaledTime;
+  return static_cast<double>(NowTicks() - _startTicks) * 1e-9;
+}
+
+int Runtime::AddPhaseHandler(Phase phase, std::function<void()> handler) {
+  const int id = _nextHandlerId++;
+  _phases[static_cast<int>(phase)].push_back({id, std::move(handler)});
+  return id;
+}
+
+void Runtime::RemovePhaseHandler(int id) {
+  for (auto& list : _phases) std::erase_if(list, [id](const PhaseHandler& h) { return h.id == id; });
+}
+
+void Runtime::RunPhase(Phase phase) {
+  auto& list = _phases[static_cast<int>(phase)];
+  if (list.empty()) return;
+  const auto copy = list;
+  for (const auto& h : copy) h.fn();
+}
+
+void Runtime::RegisterScene(int index, SceneRecipe recipe) { _sceneRecipes[index] = std::move(recipe); }
+
+void Runtime::LoadScene(int index) { _pendingScene = index; }
+
+void Runtime::LoadSceneNow(int index) {
+  auto it = _sceneRecipes.find(index);
+  if (it == _sceneRecipes.end()) {
+    Log::Error("no scene is registered under index ", index);
+    return;
+  }
+  _scene->Clear(false);
+  _scene->FreeDestroyed();
+  _loadedScene = index;
+  const SceneRecipe recipe = it->second;  // the recipe may register scenes itself
+  recipe(*_scene);
+}
+
+void Runtime::AdvanceClocks() {
+  double real;
+  if (_options.simulatedClock) {
+    real = kSimulatedFrame;
+  } else {
+    const int64_t now = NowTicks();
+    real = _frameCount == 0 ? kSimulatedFrame : static_cast<double>(now - _lastTicks) * 1e-9;
+    _lastTicks = now;
+  }
+  ++_frameCount;
+  _unscaledDeltaTime = real;
+  _unscaledTime += real;
+  _deltaTime = std::min(real, kMaxDeltaTime) * _timeScale;
+  _gameTime += _deltaTime;
+}
+
+void Runtime::Frame() {
+  AdvanceClocks();
+  RunPhase(Phase::Input);
+  _scene->RunStarts();
+  while (_fixedTime + kFixedDeltaTime <= _gameTime + 1e-9) {
+    _fixedTime += kFixedDeltaTime;
+    _inFixedStep = true;
+    _scene->RunFixedUpdates();
+    RunPhase(Phase::Physics);
+    ResumeFixedWaits();
+    _inFixedStep = false;
+  }
+  _scene->RunUpdates();
+  ResumeFrameWaits();
+  RunPhase(Phase::Tweens);
+  RunPhase(Phase::Animators);
+  _scene->RunLateUpdates();
+  RunPhase(Phase::Cameras);
+  RunPhase(Phase::Render);
+  ResumeEndOfFrameWaits();
+  RunPhase(Phase::EndOfFrame);
+  _scene->RunScheduledDestruction(_gameTime);
+  _scene->FreeDestroyed();
+  if (_pendingScene >= 0) {
+    const int index = std::exchange(_pendingScene, -1);
+    LoadSceneNow(index);
+  }
+  if (_prefs->Dirty()) {
+    Status s = _prefs->Save();
+    if (!s && s.ErrorMessage() != _lastSaveError) Log::Error("prefs: ", s.ErrorMessage());
+    _lastSaveError = s.ErrorMessage();
+  }
+}
+
+void Runtime::RunFrames(int count) {
+  for (int i = 0; i < count && !_quit; ++i) Frame();
+}
+
+void Runtime::RunFor(double seconds) {
+  const double end = _gameTime + seconds;
+  do {
+    Frame();
+  } while (_gameTime + 1e-9 < end && !_quit);
+}
+
+// --- Routines -------------------------------------------------------------------------------
+
+void detail::RegisterWait(RoutineTask* task, std::coroutine_handle<> h, WaitKind kind, double seconds,
+                          std::function<bool()> condition) {
+  Runtime::Current().RegisterWait(task, h, kind, seconds, std::move(condition));
+}
+
+void Runtime::RegisterWait(RoutineTask* task, std::coroutine_handle<> h, detail::WaitKind kind, double seconds,
+                           std::function<bool()> condition) {
+  assert(task != nullptr && "a Routine waited before it was started; start it with StartCoroutine");
+  if (task->stopped) return;  // stopped while running: it is destroyed as soon as it suspends
+  Wait w{task->weak_from_this(), h, kind, 0.0, _frameCount, std::move(condition)};
+  switch (kind) {
+    case detail::WaitKind::FixedStep: _fixedWaits.push_back(std::move(w)); return;
+    case detail::WaitKind::EndOfFrame: _endWaits.push_back(std::move(w)); return;
+    case detail::WaitKind::GameSeconds: w.until = _gameTime + seconds; break;
+    case detail::WaitKind::UnscaledSeconds: w.until = _unscaledTime + seconds; break;
+    case detail::WaitKind::Frame:
+    case detail::WaitKind::Until: break;
+  }
+  _frameWaits.push_back(std::move(w));
+}
+
+void Runtime::Resume(const std::shared_ptr<RoutineTask>& task, std::coroutine_handle<> h) {
+  if (task->stopped || task->finished) return;
+  ++task->running;
+  h.resume();
+  --task->running;
+  if (task->running > 0) return;
+  if (task->root && task->root.done()) {
+    task->finished = true;
+    if (auto e = task->root.promise().exception) {
+      try {
+        std::rethrow_exception(e);
+      } catch (const std::exception& ex) {
+        Log::Error("a timed routine failed: ", ex.what());
+      } catch (...) {
+        Log::Error("a timed routine failed with an unknown error");
+      }
+    }
+    task->root.destroy();
+    task->root = {};
+  } else if (task->stopped && task->root) {
+    task->root.destroy();
+    task->root = {};
+  }
+}
+
+void Runtime::Stop(const std::shared_ptr<RoutineTask>& task) {
+  if (task->stopped || task->finished) return;
+  task->stopped = true;
+  if (task->running == 0 && task->root) {
+    task->root.destroy();
+    task->root = {};
+  }
+}
+
+void Runtime::ResumeFixedWaits() {
+  auto waits = std::move(_fixedWaits);
+  _fixedWaits.clear();
+  for (auto& w : waits)
+    if (auto t = w.task.lock()) Resume(t, w.handle);
+}
+
+void Runtime::ResumeEndOfFrameWaits() {
+  auto waits = std::move(_endWaits);
+  _endWaits.clear();
+  for (auto& w : waits)
+    if (auto t = w.task.lock()) Resume(t, w.handle);
+}
+
+void Runtime::ResumeFrameWaits() {
+  auto waits = std::move(_frameWaits);
+  _frameWaits.clear();
+  std::vector<Wait> kept;
+  for (auto& w : waits) {
+    auto t = w.task.lock();
+    if (!t || t->stopped || t->finished) continue;
+    bool ready = false;
+    if (w.frame != _frameCount) {
+      switch (w.kind) {
+        case detail::WaitKind::Frame: ready = true; break;
+        case detail::WaitKind::GameSeconds: ready = _gameTime + 1e-9 >= w.until; break;
+        case detail::WaitKind::UnscaledSeconds: ready = _unscaledTime + 1e-9 >= w.until; break;
+        case detail::WaitKind::Until: ready = w.condition(); break;
+        default: break;
+      }
+    }
+    if (ready) {
+      Resume(t, w.handle);
+    } else {
+      kept.push_back(std::move(w));
+    }
+  }
+  // Waits entered while resuming come after the ones still pending.
+  for (auto& w : _frameWaits) kept.push_back(std::move(w));
+  _frameWaits = std::move(kept);
+}
+
+}  // namespace engine

@@ -1,0 +1,207 @@
+#pragma once
+// The runtime: one scene, the clocks, the timed-routine scheduler, services (physics, tweens...),
+// and the frame loop. One frame, in this order:
+//
+//   1. Input          phase handlers (input polling sets the went-down flags)
+//   2. Start          for every enabled component that has not started, in creation order
+//   3. Physics steps  of 0.02 s game time, as many as the accumulated game time allows:
+//                     a. FixedUpdate  b.+c. Physics phase handlers (step, contacts)
+//                     d. routines waiting for the next physics step
+//   4. Update
+//   5. routines waiting for the next frame, for seconds (game or unscaled) or on a condition
+//   6. Tweens phase handlers      7. Animators phase handlers
+//   8. LateUpdate
+//   9. Cameras, then Render phase handlers
+//  10. routines waiting for the end of the frame
+//  11. scheduled destruction, freeing, scene loading, preference saving
+//
+// Game time advances by the frame's delta (capped at 0.1 s) times the time scale. The simulated
+// clock (headless) makes every frame exactly 1/60 s.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/routine.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+class Prefs;
+
+enum class Phase { Input, Physics, Tweens, Animators, Cameras, Render, EndOfFrame, Count };
+
+struct RuntimeOptions {
+  /// Exactly 1/60 s per frame, whatever the wall clock says.
+  bool simulatedClock = true;
+  /// The save folder (prefs.json, analytics.db, the log file). Empty: no files are written.
+  std::filesystem::path saveDir;
+  /// Authored data; empty means the folder the build was configured with.
+  std::filesystem::path dataDir;
+  uint64_t seed = 0x5eedULL;
+  bool logToFile = true;
+};
+
+/// Something the runtime owns for its whole life (physics world, tween system...).
+class Service {
+ public:
+  virtual ~Service() = default;
+};
+
+class Runtime {
+ public:
+  static constexpr double kFixedDeltaTime = 0.02;
+  static constexpr double kMaxDeltaTime = 0.1;
+  static constexpr double kSimulatedFrame = 1.0 / 60.0;
+
+  explicit Runtime(RuntimeOptions options = {});
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  /// The runtime of this process. Exactly one exists while the game or a test runs.
+  static Runtime& Current();
+  static bool Exists();
+
+  Scene& GetScene() { return *_scene; }
+  const RuntimeOptions& Options() const { return _options; }
+  Prefs& GetPrefs() { return *_prefs; }
+
+  /// Runs one frame.
+  void Frame();
+  void RunFrames(int count);
+  /// Runs frames until `seconds` of game time have passed (at least one frame).
+  void RunFor(double seconds);
+  void RequestQuit() { _quit = true; }
+  bool QuitRequested() const { return _quit; }
+
+  // Clocks.
+  double GameTime() const { return _gameTime; }
+  /// The scaled frame delta; inside a physics step, the fixed step.
+  double DeltaTime() const { return _inFixedStep ? kFixedDeltaTime : _deltaTime; }
+  double UnscaledTime() const { return _unscaledTime; }
+  double UnscaledDeltaTime() const { return _unscaledDeltaTime; }
+  double RealtimeSinceStartup() const;
+  double FixedTime() const { return _fixedTime; }
+  double TimeScale() const { return _timeScale; }
+  void SetTimeScale(double scale) { _timeScale = scale < 0 ? 0 : scale; }
+  int64_t FrameCount() const { return _frameCount; }
+  bool InFixedStep() const { return _inFixedStep; }
+
+  // Services.
+  template <class T>
+  T& GetService() {
+    auto it = _serviceIndex.find(typeid(T));
+    if (it != _serviceIndex.end()) return static_cast<T&>(*_services[it->second]);
+    auto owned = std::make_unique<T>(*this);
+    T& ref = *owned;
+    _serviceIndex.emplace(typeid(T), _services.size());
+    _services.push_back(std::move(owned));
+    return ref;
+  }
+  template <class T>
+  T* FindService() {
+    auto it = _serviceIndex.find(typeid(T));
+    return it == _serviceIndex.end() ? nullptr : static_cast<T*>(_services[it->second].get());
+  }
+
+  /// Calls `handler` at `phase` of every frame (Physics: of every physics step), in the order
+  /// added. Returns an id for RemovePhaseHandler.
+  int AddPhaseHandler(Phase phase, std::function<void()> handler);
+  void RemovePhaseHandler(int id);
+
+  // Scenes.
+  using SceneRecipe = std::function<void(Scene&)>;
+  void RegisterScene(int index, SceneRecipe recipe);
+  /// Loads the scene at the end of this frame: every object not marked to survive goes, then
+  /// the recipe builds the new scene.
+  void LoadScene(int index);
+  void LoadSceneNow(int index);
+  int LoadedSceneIndex() const { return _loadedScene; }
+
+  // Routine scheduling (used by the waits in routine.h and by Component).
+  void RegisterWait(RoutineTask* task, std::coroutine_handle<> h, detail::WaitKind kind, double seconds,
+                    std::function<bool()> condition);
+  static void Resume(const std::shared_ptr<RoutineTask>& task, std::coroutine_handle<> h);
+  static void Stop(const std::shared_ptr<RoutineTask>& task);
+
+ private:
+  struct Wait {
+    std::weak_ptr<RoutineTask> task;
+    std::coroutine_handle<> handle;
+    detail::WaitKind kind;
+    double until;
+    int64_t frame;
+    std::function<bool()> condition;
+  };
+  struct PhaseHandler {
+    int id;
+    std::function<void()> fn;
+  };
+
+  void RunPhase(Phase phase);
+  void ResumeFixedWaits();
+  void ResumeFrameWaits();
+  void ResumeEndOfFrameWaits();
+  void AdvanceClocks();
+
+  RuntimeOptions _options;
+  std::unique_ptr<Prefs> _prefs;
+  std::unique_ptr<Scene> _scene;
+  std::vector<std::unique_ptr<Service>> _services;
+  std::map<std::type_index, size_t> _serviceIndex;
+  std::vector<PhaseHandler> _phases[static_cast<int>(Phase::Count)];
+  int _nextHandlerId = 1;
+  std::map<int, SceneRecipe> _sceneRecipes;
+  int _pendingScene = -1;
+  int _loadedScene = -1;
+
+  std::vector<Wait> _fixedWaits, _frameWaits, _endWaits;
+
+  double _gameTime = 0, _deltaTime = 0, _unscaledTime = 0, _unscaledDeltaTime = 0;
+  double _fixedTime = 0, _timeScale = 1;
+  int64_t _frameCount = 0;
+  bool _inFixedStep = false;
+  bool _quit = false;
+  int64_t _startTicks = 0;
+  int64_t _lastTicks = 0;
+  std::string _lastSaveError;
+};
+
+// Shorthands for the current runtime.
+namespace Time {
+inline double GameTime() { return Runtime::Current().GameTime(); }
+inline double DeltaTime() { return Runtime::Current().DeltaTime(); }
+inline double UnscaledTime() { return Runtime::Current().UnscaledTime(); }
+inline double UnscaledDeltaTime() { return Runtime::Current().UnscaledDeltaTime(); }
+inline double RealtimeSinceStartup() { return Runtime::Current().RealtimeSinceStartup(); }
+inline double FixedDeltaTime() { return Runtime::kFixedDeltaTime; }
+inline double TimeScale() { return Runtime::Current().TimeScale(); }
+inline void SetTimeScale(double s) { Runtime::Current().SetTimeScale(s); }
+inline int64_t FrameCount() { return Runtime::Current().FrameCount(); }
+}  // namespace Time
+
+inline Scene& CurrentScene() { return Runtime::Current().GetScene(); }
+inline GameObject& Instantiate(const Prefab& prefab, Vec3 position, Quat rotation, Transform* parent = nullptr) {
+  return CurrentScene().Instantiate(prefab, position, rotation, parent);
+}
+inline GameObject& Instantiate(const Prefab& prefab, Transform* parent = nullptr) {
+  return CurrentScene().Instantiate(prefab, parent);
+}
+inline void Destroy(Object& target, double delaySeconds = 0.0) { CurrentScene().Destroy(target, delaySeconds); }
+inline void DestroyImmediate(Object& target) { CurrentScene().DestroyImmediate(target); }
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+  return CurrentScene().FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+  return CurrentScene().FindObjectsOfType<T>(includeInactive);
+}
+
+}  // namespace engine

@@ -1,0 +1,360 @@
+#include "engine/core/scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/runtime.h"
+
+namespace engine {
+
+Scene::Scene() = default;
+
+Scene::~Scene() {
+  Clear(true);
+  FreeDestroyed();
+}
+
+GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+  auto owned = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject& go = *owned;
+  go._storageIndex = _objects.size();
+  go._inBuild = _buildDepth > 0;
+  _objects.push_back(std::move(owned));
+  if (parent != nullptr) {
+    go._transform._parent = parent;
+    parent->_children.push_back(&go._transform);
+    go._activeInHierarchy = parent->gameObject().ActiveInHierarchy();
+  } else {
+    _roots.push_back(&go);
+  }
+  if (go._inBuild) _buildRoots.push_back(&go);
+  return go;
+}
+
+GameObject& Scene::Instantiate(const Prefab& prefab, Vec3 position, Quat rotation, Transform* parent) {
+  Pose pose{position, rotation};
+  return InstantiateImpl(prefab, parent, &pose);
+}
+
+GameObject& Scene::Instantiate(const Prefab& prefab, Transform* parent) {
+  // Keeps the pose the template gives its root, relative to the parent.
+  return InstantiateImpl(prefab, parent, nullptr);
+}
+
+GameObject& Scene::InstantiateImpl(const Prefab& prefab, Transform* parent, const Pose* pose) {
+  assert(prefab && "Instantiate: the template is empty (was it registered?)");
+  ++_buildDepth;
+  GameObject& root = CreateObject(prefab.Name(), parent);
+  prefab.Build(root);
+  if (pose != nullptr) root.transform().SetPositionAndRotation(pose->position, pose->rotation);
+  if (--_buildDepth > 0) return root;
+
+  // The copy is complete and posed: wake it, parents before children, then enable it.
+  std::vector<GameObject*> built;
+  for (GameObject* g : _buildRoots) {
+    if (!g->IsAlive()) continue;
+    const Transform* p = g->_transform.Parent();
+    if (p != nullptr && p->gameObject()._inBuild) continue;  // reached from its top-most built ancestor
+    Walk(*g, built);
+  }
+  _buildRoots.clear();
+  for (GameObject* g : built) g->_inBuild = false;
+  for (GameObject* g : built) {
+    if (!g->IsAlive() || !g->ActiveInHierarchy()) continue;
+    for (size_t i = 0; i < g->_components.size(); ++i) {
+      Component* c = g->_components[i].get();
+      if (c->IsAlive() && !c->_awoken) Awaken(*c);
+    }
+  }
+  for (GameObject* g : built) {
+    if (!g->IsAlive() || !g->ActiveInHierarchy()) continue;
+    for (size_t i = 0; i < g->_components.size(); ++i) {
+      Component* c = g->_components[i].get();
+      if (c->IsAlive() && c->_awoken && c->_enabled && g->ActiveInHierarchy()) {
+        c->EnableNow();
+        Register(*c);
+      }
+    }
+  }
+  return root;
+}
+
+void Scene::Walk(GameObject& top, std::vector<GameObject*>& out) {
+  out.push_back(&top);
+  for (Transform* child : top._transform._children) Walk(child->gameObject(), out);
+}
+
+void Scene::Awaken(Component& c) {
+  c._awoken = true;
+  c.Awake();
+}
+
+// Puts an enabled component on the start queue and the lists of the per-frame hooks it has.
+void Scene::Register(Component& c) {
+  if (!c.IsAlive()) return;
+  if (!c._started && !c._startQueued) {
+    c._startQueued = true;
+    _startQueue.emplace_back(&c);
+    if (c._hooks & Component::kHookFixed) _fixedList.emplace_back(&c);
+    if (c._hooks & Component::kHookUpdate) _updateList.emplace_back(&c);
+    if (c._hooks & Component::kHookLate) _lateList.emplace_back(&c);
+  }
+}
+
+void Scene::OnComponentAdded(Component& c) {
+  GameObject& g = c.gameObject();
+  if (_buildDepth > 0 || g._inBuild) return;  // wakes with its copy
+  if (!g.ActiveInHierarchy()) return;          // wakes when first activated
+  Awaken(c);
+  if (c.IsAlive() && c._enabled && g.ActiveInHierarchy()) {
+    c.EnableNow();
+    Register(c);
+  }
+}
+
+void Scene::OnComponentEnabledChanged(Component& c) {
+  if (!c._awoken) return;
+  if (c._enabled && c.gameObject().ActiveInHierarchy()) {
+    c.EnableNow();
+    Register(c);
+  } else if (!c._enabled) {
+    c.DisableNow();
+  }
+}
+
+void Scene::OnActiveSelfChanged(GameObject& object) { RefreshActive(object); }
+
+void Scene::RefreshActive(GameObject& top) {
+  std::vector<GameObject*> up, down;
+  const Transform* parent = top._transform.Parent();
+  const bool parentActive = parent == nullptr || parent->gameObject().ActiveInHierarchy();
+  // Depth-first update of the cached flags, collecting what changed.
+  auto update = [&](auto&& self, GameObject& g, bool parentOn) -> void {
+    const bool now = parentOn && g._activeSelf;
+    if (now != g._activeInHierarchy) {
+      g._activeInHierarchy = now;
+      (now ? up : down).push_back(&g);
+    }
+    for (Transform* child : g._transform._children) self(self, child->gameObject(), now);
+  };
+  update(update, top, parentActive);
+
+  for (GameObject* g : down) {
+    for (size_t i = 0; i < g->_components.size(); ++i) g->_components[i]->DisableNow();
+  }
+  for (GameObject* g : down) {
+    for (size_t i = 0; i < g->_components.size(); ++i) g->_components[i]->StopAllCoroutines();
+  }
+  std::erase_if(up, [](GameObject* g) { return g->_inBuild; });
+  for (GameObject* g : up) {
+    for (size_t i = 0; i < g->_components.size(); ++i) {
+      Component* c = g->_components[i].get();
+      if (c->IsAlive() && !c->_awoken && g->ActiveInHierarchy()) Awaken(*c);
+    }
+  }
+  for (GameObject* g : up) {
+    for (size_t i = 0; i < g->_components.size(); ++i) {
+      Component* c = g->_components[i].get();
+      if (c->IsAlive() && c->_awoken && c->_enabled && g->ActiveInHierarchy()) {
+        c->EnableNow();
+        Register(*c);
+      }
+    }
+  }
+}
+
+void Scene::Reparent(GameObject& object, Transform* parent) {
+  Transform& t = object._transform;
+  if (t._parent != nullptr) {
+    auto& siblings = t._parent->_children;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), &t));
+  } else {
+    _roots.erase(std::find(_roots.begin(), _roots.end(), &object));
+  }
+  t._parent = parent;
+  if (parent != nullptr) {
+    parent->_children.push_back(&t);
+  } else {
+    _roots.push_back(&object);
+  }
+  RefreshActive(object);
+}
+
+size_t Scene::RootIndex(const GameObject& object) const {
+  return static_cast<size_t>(std::find(_roots.begin(), _roots.end(), &object) - _roots.begin());
+}
+
+void Scene::Destroy(Object& target, double delaySeconds) {
+  if (!target.IsAlive()) return;
+  const double now = Runtime::Exists() ? Runtime::Current().GameTime() : 0.0;
+  _scheduled.push_back({Handle<Object>(&target), now + std::max(0.0, delaySeconds), delaySeconds <= 0.0});
+}
+
+void Scene::DestroyImmediate(Object& target) {
+  if (auto* g = dynamic_cast<GameObject*>(&target)) {
+    DestroyObjectNow(*g);
+  } else if (auto* c = dynamic_cast<Component*>(&target)) {
+    DestroyComponentNow(*c);
+  }
+}
+
+void Scene::DontDestroyOnLoad(GameObject& object) {
+  if (object._transform.Parent() != nullptr) object._transform.SetParent(nullptr);
+  object._persistent = true;
+}
+
+void Scene::DestroyObjectNow(GameObject& object) {
+  if (!object.IsAlive() || object._destroying) return;
+  std::vector<GameObject*> all;
+  Walk(object, all);
+  for (GameObject* g : all) g->_destroying = true;
+  for (GameObject* g : all)
+    for (size_t i = 0; i < g->_components.size(); ++i) g->_components[i]->DisableNow();
+  for (GameObject* g : all)
+    for (size_t i = 0; i < g->_components.size(); ++i) g->_components[i]->StopAllCoroutines();
+  for (GameObject* g : all)
+    for (size_t i = 0; i < g->_components.size(); ++i) {
+      Component* c = g->_components[i].get();
+      if (c->IsAlive() && c->_awoken && !c->_destroying) {
+        c->_destroying = true;
+        c->OnDestroy();
+      }
+    }
+
+  // Out of the hierarchy, then out of the scene.
+  Transform& t = object._transform;
+  if (t._parent != nullptr) {
+    auto& siblings = t._parent->_children;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), &t));
+    t._parent = nullptr;
+  } else {
+    auto it = std::find(_roots.begin(), _roots.end(), &object);
+    if (it != _roots.end()) _roots.erase(it);
+  }
+  for (GameObject* g : all) {
+    for (auto& c : g->_components) c->MarkDestroyed();
+    g->MarkDestroyed();
+    g->_activeInHierarchy = false;
+    const size_t index = g->_storageIndex;
+    std::unique_ptr<GameObject> owned = std::move(_objects[index]);
+    if (index + 1 != _objects.size()) {
+      _objects[index] = std::move(_objects.back());
+      _objects[index]->_storageIndex = index;
+    }
+    _objects.pop_back();
+    _graveyard.push_back(std::move(owned));
+  }
+}
+
+void Scene::DestroyComponentNow(Component& component) {
+  if (!component.IsAlive() || component._destroying) return;
+  component._destroying = true;
+  component.DisableNow();
+  component.StopAllCoroutines();
+  if (component._awoken) component.OnDestroy();
+  component.MarkDestroyed();
+  auto& list = component.gameObject()._components;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; });
+  if (it != list.end()) {
+    _graveyard.push_back(std::move(*it));
+    list.erase(it);
+  }
+}
+
+void Scene::Clear(bool includePersistent) {
+  std::vector<GameObject*> roots = _roots;
+  for (GameObject* g : roots)
+    if (g->IsAlive() && (includePersistent || !g->_persistent)) DestroyObjectNow(*g);
+  _scheduled.clear();
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+  std::vector<GameObject*> all;
+  for (GameObject* r : _roots) Walk(*r, all);
+  for (GameObject* g : all)
+    if (g->ActiveInHierarchy() && g->Name() == name) return g;
+  return nullptr;
+}
+
+GameObject* Scene::FindWithTag(std::string_view tag) const {
+  auto all = FindGameObjectsWithTag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> all, out;
+  for (GameObject* r : _roots) Walk(*r, all);
+  for (GameObject* g : all)
+    if (g->ActiveInHierarchy() && g->CompareTag(tag)) out.push_back(g);
+  return out;
+}
+
+void Scene::RunStarts() {
+  std::vector<Handle<Component>> kept;
+  for (size_t i = 0; i < _startQueue.size(); ++i) {
+    Component* c = _startQueue[i].Get();
+    if (c == nullptr || c->_started) continue;
+    if (!c->IsActiveAndEnabled()) {
+      kept.push_back(_startQueue[i]);
+      continue;
+    }
+    c->_startQueued = false;
+    c->RunStart();
+  }
+  _startQueue = std::move(kept);
+}
+
+void Scene::RunHookList(HookList& list, unsigned hookBit, void (*call)(Component&)) {
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i].Get();
+    if (c == nullptr || !(c->_hooks & hookBit) || !c->_started || !c->IsActiveAndEnabled()) continue;
+    call(*c);
+  }
+  std::erase_if(list, [hookBit](const Handle<Component>& h) {
+    const Component* c = h.Get();
+    return c == nullptr || !(c->_hooks & hookBit);
+  });
+}
+
+void Scene::RunFixedUpdates() {
+  RunHookList(_fixedList, Component::kHookFixed, [](Component& c) { c.FixedUpdate(); });
+}
+void Scene::RunUpdates() {
+  RunHookList(_updateList, Component::kHookUpdate, [](Component& c) { c.Update(); });
+}
+void Scene::RunLateUpdates() {
+  RunHookList(_lateList, Component::kHookLate, [](Component& c) { c.LateUpdate(); });
+}
+
+void Scene::RunScheduledDestruction(double gameTime) {
+  // Destruction may schedule more destruction for this frame; loop until nothing is due.
+  for (bool any = true; any;) {
+    any = false;
+    std::vector<Handle<Object>> due;
+    for (auto it = _scheduled.begin(); it != _scheduled.end();) {
+      if (it->endOfFrame || it->due <= gameTime + 1e-9) {
+        due.push_back(it->target);
+        it = _scheduled.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto& h : due)
+      if (Object* o = h.Get()) {
+        DestroyImmediate(*o);
+        any = true;
+      }
+  }
+}
+
+void Scene::FreeDestroyed() {
+  // Freeing may destroy more (component destructors); keep going until the graveyard stays empty.
+  while (!_graveyard.empty()) {
+    auto dead = std::move(_graveyard);
+    _graveyard.clear();
+    dead.clear();
+  }
+}
+
+}  // namespace engine

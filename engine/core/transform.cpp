@@ -1,0 +1,154 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+void Transform::MarkDirty() {
+  hasChanged = true;
+  if (_dirty) {
+    // Children of a dirty transform are dirty already, unless they were read since; recurse anyway
+    // when they are clean.
+    for (Transform* c : _children)
+      if (!c->_dirty) c->MarkDirty();
+    return;
+  }
+  _dirty = true;
+  for (Transform* c : _children) c->MarkDirty();
+}
+
+void Transform::UpdateCache() const {
+  if (!_dirty) return;
+  if (_parent != nullptr) {
+    _parent->UpdateCache();
+    _worldRotation = glm::normalize(_parent->_worldRotation * _localRotation);
+    _worldScale = _parent->_worldScale * _localScale;
+    _world = _parent->_world * Trs(_localPosition, _localRotation, _localScale);
+  } else {
+    _worldRotation = _localRotation;
+    _worldScale = _localScale;
+    _world = Trs(_localPosition, _localRotation, _localScale);
+  }
+  _worldPosition = Vec3(_world[3]);
+  _dirty = false;
+}
+
+Vec3 Transform::Position() const {
+  UpdateCache();
+  return _worldPosition;
+}
+
+Quat Transform::Rotation() const {
+  UpdateCache();
+  return _worldRotation;
+}
+
+Vec3 Transform::LossyScale() const {
+  UpdateCache();
+  return _worldScale;
+}
+
+const Mat4& Transform::LocalToWorld() const {
+  UpdateCache();
+  return _world;
+}
+
+void Transform::SetPosition(Vec3 position) {
+  SetLocalPosition(_parent != nullptr ? _parent->InverseTransformPoint(position) : position);
+}
+
+void Transform::SetRotation(Quat rotation) {
+  SetLocalRotation(_parent != nullptr ? glm::normalize(glm::inverse(_parent->Rotation()) * rotation)
+                                      : glm::normalize(rotation));
+}
+
+void Transform::SetPositionAndRotation(Vec3 position, Quat rotation) {
+  SetPosition(position);
+  SetRotation(rotation);
+}
+
+void Transform::SetLocalPosition(Vec3 position) {
+  _localPosition = position;
+  MarkDirty();
+}
+
+void Transform::SetLocalRotation(Quat rotation) {
+  _localRotation = glm::normalize(rotation);
+  MarkDirty();
+}
+
+void Transform::SetLocalScale(Vec3 scale) {
+  _localScale = scale;
+  MarkDirty();
+}
+
+void Transform::LookAt(Vec3 target, Vec3 worldUp) {
+  const Vec3 dir = target - Position();
+  if (glm::dot(dir, dir) < 1e-12f) return;
+  SetRotation(LookRotation(dir, worldUp));
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+  UpdateCache();
+  return Vec3(_world * Vec4(local, 1.0f));
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  UpdateCache();
+  return Vec3(glm::inverse(_world) * Vec4(world, 1.0f));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == _parent) return;
+  assert((parent == nullptr || !parent->IsChildOf(*this)) &&
+         "SetParent would make an object its own ancestor");
+  const Vec3 worldPos = Position();
+  const Quat worldRot = Rotation();
+  const Vec3 worldScale = LossyScale();
+
+  _owner->GetScene().Reparent(*_owner, parent);
+
+  if (worldPositionStays) {
+    if (parent != nullptr) {
+      _localPosition = parent->InverseTransformPoint(worldPos);
+      _localRotation = glm::normalize(glm::inverse(parent->Rotation()) * worldRot);
+      const Vec3 ps = parent->LossyScale();
+      _localScale = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0.0f, ps.y != 0 ? worldScale.y / ps.y : 0.0f,
+                         ps.z != 0 ? worldScale.z / ps.z : 0.0f);
+    } else {
+      _localPosition = worldPos;
+      _localRotation = worldRot;
+      _localScale = worldScale;
+    }
+  }
+  MarkDirty();
+}
+
+Transform* Transform::Find(std::string_view name) const {
+  for (Transform* c : _children)
+    if (c->_owner->Name() == name) return c;
+  return nullptr;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+  for (const Transform* t = this; t != nullptr; t = t->_parent)
+    if (t == &ancestor) return true;
+  return false;
+}
+
+size_t Transform::SiblingIndex() const {
+  if (_parent == nullptr) return _owner->GetScene().RootIndex(*_owner);
+  const auto& s = _parent->_children;
+  return static_cast<size_t>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+Transform& Transform::Root() {
+  Transform* t = this;
+  while (t->_parent != nullptr) t = t->_parent;
+  return *t;
+}
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#pragma once
+// The pose of a scene object and its place in the hierarchy. Every GameObject has exactly one.
+// World values are cached and recomputed on demand after any change up the hierarchy.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : _owner(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return *_owner; }
+
+  // World pose.
+  Vec3 Position() const;
+  void SetPosition(Vec3 position);
+  Quat Rotation() const;
+  void SetRotation(Quat rotation);
+  void SetPositionAndRotation(Vec3 position, Quat rotation);
+  Vec3 EulerAngles() const { return ToEuler(Rotation()); }
+  void SetEulerAngles(Vec3 degrees) { SetRotation(Euler(degrees)); }
+  /// World scale as the product of the local scales up the hierarchy (no skew).
+  Vec3 LossyScale() const;
+
+  // Local pose, relative to the parent.
+  Vec3 LocalPosition() const { return _localPosition; }
+  void SetLocalPosition(Vec3 position);
+  Quat LocalRotation() const { return _localRotation; }
+  void SetLocalRotation(Quat rotation);
+  Vec3 LocalEulerAngles() const { return ToEuler(_localRotation); }
+  void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Euler(degrees)); }
+  Vec3 LocalScale() const { return _localScale; }
+  void SetLocalScale(Vec3 scale);
+
+  Vec3 Forward() const { return Rotation() * kVecForward; }
+  Vec3 Right() const { return Rotation() * kVecRight; }
+  Vec3 Up() const { return Rotation() * kVecUp; }
+
+  /// Turns the object so that its forward points at `target`, its up toward `worldUp`.
+  void LookAt(Vec3 target, Vec3 worldUp = kVecUp);
+  void Translate(Vec3 worldOffset) { SetPosition(Position() + worldOffset); }
+  /// Rotates by Euler angles about the object's own axes.
+  void Rotate(Vec3 degrees) { SetLocalRotation(_localRotation * Euler(degrees)); }
+
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+  Vec3 InverseTransformDirection(Vec3 world) const { return glm::inverse(Rotation()) * world; }
+  const Mat4& LocalToWorld() const;
+
+  // Hierarchy.
+  Transform* Parent() const { return _parent; }
+  /// Moves this object under `parent` (null: to the scene root). With `worldPositionStays` the
+  /// world pose is kept and the local pose recomputed; otherwise the local pose is kept.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  size_t ChildCount() const { return _children.size(); }
+  Transform& Child(size_t index) const { return *_children.at(index); }
+  const std::vector<Transform*>& Children() const { return _children; }
+  /// The first direct child with this name, or null.
+  Transform* Find(std::string_view name) const;
+  bool IsChildOf(const Transform& ancestor) const;
+  size_t SiblingIndex() const;
+  Transform& Root();
+
+  /// Set whenever the world pose changes; physics and the renderer clear it after reading.
+  bool hasChanged = true;
+
+ private:
+  friend class Scene;
+  friend class GameObject;
+  void MarkDirty();
+  void UpdateCache() const;
+
+  GameObject* _owner;
+  Transform* _parent = nullptr;
+  std::vector<Transform*> _children;
+  Vec3 _localPosition{0.0f};
+  Quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 _localScale{1.0f};
+
+  mutable bool _dirty = true;
+  mutable Mat4 _world{1.0f};
+  mutable Vec3 _worldPosition{0.0f};
+  mutable Quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable Vec3 _worldScale{1.0f};
+};
+
+}  // namespace engine
