@@ -1,0 +1,91 @@
+#include "engine/view/camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/core/screen.h"
+
+namespace engine {
+
+namespace {
+constexpr float kDegToRad = 0.017453292519943295f;
+
+// Half extents of the view at camera-space depth `z`: the screen edge is this far off-axis.
+Vec2 HalfExtents(const Camera& camera, float z) {
+  if (camera.Orthographic()) {
+    const float h = camera.OrthographicSize();
+    return {h * Camera::Aspect(), h};
+  }
+  const float h = std::tan(camera.FieldOfView() * 0.5f * kDegToRad) * z;
+  return {h * Camera::Aspect(), h};
+}
+}  // namespace
+
+Camera* Camera::Main() {
+  if (!Runtime::Exists()) return nullptr;
+  for (GameObject* object : CurrentScene().FindGameObjectsWithTag(kMainCameraTag))
+    for (Camera* camera : object->GetComponents<Camera>())
+      if (camera->Enabled()) return camera;
+  return nullptr;
+}
+
+void Camera::SetFieldOfView(float degrees) { _fieldOfView = std::clamp(degrees, 1.0f, 179.0f); }
+
+void Camera::SetClipPlanes(float nearPlane, float farPlane) {
+  _nearClipPlane = std::max(nearPlane, 0.001f);
+  _farClipPlane = std::max(farPlane, _nearClipPlane + 0.001f);
+}
+
+void Camera::SetOrthographicSize(float size) { _orthographicSize = std::max(size, 0.001f); }
+
+float Camera::Aspect() { return static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height()); }
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+  const Transform& t = transform();
+  const Vec3 local = glm::inverse(t.Rotation()) * (world - t.Position());
+  Vec2 half;
+  if (_orthographic) {
+    half = HalfExtents(*this, 1.0f);
+  } else {
+    // A point in the camera's plane has no screen position; nudge it off the plane so the
+    // result stays finite (far off-screen) instead of dividing by zero.
+    const float z = std::abs(local.z) < 1e-6f ? std::copysign(1e-6f, local.z) : local.z;
+    half = HalfExtents(*this, z);
+  }
+  const Vec2 ndc{local.x / half.x, local.y / half.y};
+  return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(Screen::Width()),
+          (ndc.y * 0.5f + 0.5f) * static_cast<float>(Screen::Height()), local.z};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+  const Vec2 ndc{screen.x / static_cast<float>(Screen::Width()) * 2.0f - 1.0f,
+                 screen.y / static_cast<float>(Screen::Height()) * 2.0f - 1.0f};
+  const Vec2 half = HalfExtents(*this, _orthographic ? 1.0f : screen.z);
+  const Vec3 local{ndc.x * half.x, ndc.y * half.y, screen.z};
+  const Transform& t = transform();
+  return t.Position() + t.Rotation() * local;
+}
+
+Vec3 Camera::ScreenPointToDirection(Vec2 screen) const {
+  if (_orthographic) return transform().Forward();
+  return SafeNormalize(ScreenToWorldPoint({screen.x, screen.y, 1.0f}) - transform().Position());
+}
+
+Mat4 Camera::ViewMatrix() const {
+  const Transform& t = transform();
+  return glm::mat4_cast(glm::inverse(t.Rotation())) * glm::translate(Mat4(1.0f), -t.Position());
+}
+
+Mat4 Camera::ProjectionMatrix() const {
+  if (_orthographic) {
+    const Vec2 half = HalfExtents(*this, 1.0f);
+    return glm::orthoLH_NO(-half.x, half.x, -half.y, half.y, _nearClipPlane, _farClipPlane);
+  }
+  return glm::perspectiveLH_NO(_fieldOfView * kDegToRad, Aspect(), _nearClipPlane, _farClipPlane);
+}
+
+}  // namespace engine
