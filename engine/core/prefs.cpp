@@ -57,6 +57,10 @@ void Prefs::Load() {
                          .count();
   fs::path aside = _file;
   aside += ".unreadable-" + std::to_string(stamp);
+  for (int n = 2; fs::exists(aside, ec); ++n) {  // never overwrite an earlier one
+    aside = _file;
+    aside += ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
+  }
   fs::rename(_file, aside, ec);
   Log::Warning("prefs: ", _file.string(), " could not be read (", reason, "); moved it to ", aside.string(),
                " and started from defaults");

@@ -1,0 +1,177 @@
+// Creation order of template copies, destruction timing, and handles to destroyed targets.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/runtime.h"
+#include "runtime_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class Probe : public Component {
+ public:
+  explicit Probe(std::string name) : name(std::move(name)) {}
+  std::string name;
+  Vec3 positionAtAwake{-1.0f};
+  bool childExistedAtAwake = false;
+
+ protected:
+  void Awake() override {
+    g_log.push_back(name + ".Awake");
+    positionAtAwake = transform().Position();
+    childExistedAtAwake = transform().ChildCount() > 0;
+  }
+  void OnEnable() override { g_log.push_back(name + ".OnEnable"); }
+  void Start() override { g_log.push_back(name + ".Start"); }
+  void OnDisable() override { g_log.push_back(name + ".OnDisable"); }
+  void OnDestroy() override { g_log.push_back(name + ".OnDestroy"); }
+};
+
+Prefab TwoLevelTemplate() {
+  return Prefab("Tower", [](GameObject& root) {
+    root.AddComponent<Probe>("root");
+    GameObject& child = root.GetScene().CreateObject("child", &root.transform());
+    child.transform().SetLocalPosition({0, 2, 0});
+    child.AddComponent<Probe>("child");
+    GameObject& hidden = root.GetScene().CreateObject("hidden", &root.transform());
+    hidden.SetActive(false);
+    hidden.AddComponent<Probe>("hidden");
+  });
+}
+
+}  // namespace
+
+class LifetimeTest : public testsupport::RuntimeTest {
+ protected:
+  void SetUp() override {
+    testsupport::RuntimeTest::SetUp();
+    g_log.clear();
+  }
+};
+
+TEST_F(LifetimeTest, TemplateCopyIsBuiltAndPosedBeforeAnyComponentWakes) {
+  GameObject& copy = GetScene().Instantiate(TwoLevelTemplate(), {10, 0, 0}, kQuatIdentity);
+  // Parents before children, every Awake before any OnEnable; the inactive child sleeps.
+  EXPECT_EQ(g_log, (std::vector<std::string>{"root.Awake", "child.Awake", "root.OnEnable", "child.OnEnable"}));
+  auto* root = copy.GetComponent<Probe>();
+  auto* child = copy.transform().Child(0).gameObject().GetComponent<Probe>();
+  EXPECT_TRUE(root->childExistedAtAwake);
+  EXPECT_EQ(root->positionAtAwake, Vec3(10, 0, 0));
+  EXPECT_EQ(child->positionAtAwake, Vec3(10, 2, 0));
+
+  g_log.clear();
+  copy.transform().Child(1).gameObject().SetActive(true);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"hidden.Awake", "hidden.OnEnable"}));
+  g_log.clear();
+  Frames(1);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"root.Start", "child.Start", "hidden.Start"}));
+}
+
+TEST_F(LifetimeTest, DestroyTimingAndHandles) {
+  struct Case {
+    const char* name;
+    double delay;           // < 0: destroy at once
+    int framesUntilAbsent;  // frames after the call at whose end the handle reads absent
+  };
+  const Case cases[] = {
+      {"at once", -1, 0},
+      {"end of frame", 0, 1},
+      {"after 0.5 s of game time", 0.5, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& go = Make("victim");
+    Probe& probe = go.AddComponent<Probe>("p");
+    Handle<GameObject> h(&go);
+    Handle<Probe> hp(&probe);
+    Frames(1);
+    if (c.delay < 0) {
+      DestroyImmediate(go);
+    } else {
+      Destroy(go, c.delay);
+    }
+    int frames = 0;
+    while (h && frames < 100) {
+      EXPECT_TRUE(hp) << "a component outlived its object";
+      Frames(1);
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.framesUntilAbsent);
+    EXPECT_FALSE(hp);
+    EXPECT_EQ(hp.Get(), nullptr);
+  }
+}
+
+TEST_F(LifetimeTest, DestroyingAParentTakesItsChildrenAndTheirHandles) {
+  GameObject& parent = Make("parent");
+  GameObject& child = Make("child", &parent.transform());
+  GameObject& grandchild = Make("grandchild", &child.transform());
+  grandchild.AddComponent<Probe>("g");
+  Handle<GameObject> hc(&child), hg(&grandchild);
+  const size_t before = GetScene().ObjectCount();
+  DestroyImmediate(parent);
+  EXPECT_FALSE(hc);
+  EXPECT_FALSE(hg);
+  EXPECT_EQ(GetScene().ObjectCount(), before - 3);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"g.Awake", "g.OnEnable", "g.OnDisable", "g.OnDestroy"}));
+  Frames(1);  // the memory goes at the end of the frame; nothing may touch it
+}
+
+TEST_F(LifetimeTest, ScheduledDestructionStillCountsAsExistingUntilItHappens) {
+  GameObject& go = Make("soon");
+  Handle<GameObject> h(&go);
+  Destroy(go);
+  EXPECT_TRUE(h);
+  EXPECT_NE(GetScene().Find("soon"), nullptr);
+  Frames(1);
+  EXPECT_FALSE(h);
+  EXPECT_EQ(GetScene().Find("soon"), nullptr);
+}
+
+TEST_F(LifetimeTest, DestroyingAComponentLeavesItsObject) {
+  GameObject& go = Make("holder");
+  Probe& probe = go.AddComponent<Probe>("p");
+  Handle<Probe> hp(&probe);
+  Destroy(probe);
+  EXPECT_EQ(go.GetComponent<Probe>(), &probe);
+  Frames(1);
+  EXPECT_FALSE(hp);
+  EXPECT_EQ(go.GetComponent<Probe>(), nullptr);
+  EXPECT_TRUE(go.IsAlive());
+}
+
+TEST_F(LifetimeTest, SurvivingObjectsOutliveASceneLoad) {
+  Rt().RegisterScene(1, [](Scene& s) { s.CreateObject("fresh"); });
+  GameObject& keep = Make("keep");
+  GetScene().DontDestroyOnLoad(keep);
+  Handle<GameObject> hk(&keep), hd(&Make("drop"));
+  Rt().LoadScene(1);
+  EXPECT_TRUE(hd);  // loading happens at the end of the frame
+  Frames(1);
+  EXPECT_TRUE(hk);
+  EXPECT_FALSE(hd);
+  EXPECT_NE(GetScene().Find("fresh"), nullptr);
+  EXPECT_EQ(Rt().LoadedSceneIndex(), 1);
+}
+
+TEST_F(LifetimeTest, LookupsFollowSceneOrderAndActivity) {
+  GameObject& a = Make("a");
+  GameObject& b = Make("b", &a.transform());
+  GameObject& c = Make("c");
+  Probe& pb = b.AddComponent<Probe>("b");
+  Probe& pc = c.AddComponent<Probe>("c");
+  EXPECT_EQ(GetScene().FindObjectOfType<Probe>(), &pb);
+  EXPECT_EQ(a.GetComponentInChildren<Probe>(), &pb);
+  EXPECT_EQ(b.GetComponentInParent<Probe>(), &pb);
+  b.SetActive(false);
+  EXPECT_EQ(GetScene().FindObjectOfType<Probe>(), &pc);
+  EXPECT_EQ(a.GetComponentInChildren<Probe>(), nullptr);
+  EXPECT_EQ(a.GetComponentInChildren<Probe>(true), &pb);
+  EXPECT_EQ(GetScene().FindObjectsOfType<Probe>(true), (std::vector<Probe*>{&pb, &pc}));
+}
