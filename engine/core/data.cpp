@@ -24,7 +24,11 @@ std::string Describe(const fs::path& file, int line, std::string_view reason) {
 }
 
 int LineOfKey(std::string_view text, std::string_view key) {
-  const std::string quoted = "\"" + std::string(key) + "\"";
+  std::string quoted;
+  quoted.reserve(key.size() + 2);
+  quoted.push_back('"');
+  quoted.append(key);
+  quoted.push_back('"');
   const size_t at = text.find(quoted);
   if (at == std::string_view::npos) return 1;
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
