@@ -1,0 +1,58 @@
+#pragma once
+// The text format of a level, and the play-order list of levels.
+//
+// A level file has a short header, an optional legend and a map grid (see
+// content/data/levels/README.md). Parsing checks everything a level build relies on and names
+// the file, the line and the reason of the first problem.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/result.h"
+#include "game/level/game_types.h"
+
+namespace LevelControl {
+
+enum class CellKind { Empty, Ground, Water, Tower, Resource, Decoration };
+
+struct CellSpec {
+  CellKind kind = CellKind::Empty;
+  // Resource points.
+  ResourceBehaviour::ResourceType resource = ResourceBehaviour::ResourceType::Stone;
+  int amount = 0;
+  float respawnTime = 0.0f;
+  // Decorations.
+  std::string decoration;
+};
+
+struct LevelFile {
+  static constexpr float kTileSize = 2.0f;
+
+  std::filesystem::path path;
+  std::string name;
+  bool isTutorial = false;
+  /// Enemy income: seconds between two ticks of each resource, in the order given (0: none).
+  std::vector<std::pair<ResourceBehaviour::ResourceType, float>> income;
+  /// Enemy starting stock, in the order given.
+  std::vector<std::pair<ResourceBehaviour::ResourceType, int>> stock;
+  int width = 0;
+  int depth = 0;
+  /// cells[z][x]; z = 0 is the row nearest the player's side (the last line of the grid).
+  std::vector<std::vector<CellSpec>> cells;
+
+  const CellSpec& At(int x, int z) const { return cells.at(static_cast<size_t>(z)).at(static_cast<size_t>(x)); }
+  int CountOf(CellKind kind) const;
+};
+
+/// Parses the text of one level file; `path` is only used in messages.
+engine::Result<LevelFile> ParseLevel(const std::filesystem::path& path, const std::string& text);
+engine::Result<LevelFile> LoadLevel(const std::filesystem::path& path);
+
+/// Reads the play-order list (one level file name per line, relative to the list's folder) and
+/// every level in it, and checks the list rules: at least one tutorial level, and at least one
+/// level after the last tutorial level.
+engine::Result<std::vector<LevelFile>> LoadLevelList(const std::filesystem::path& listFile);
+
+}  // namespace LevelControl

@@ -1,0 +1,123 @@
+// The level text format: what a level author can write, and what is refused with a reason.
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "game/level/level_file.h"
+#include "runtime_fixture.h"
+
+using namespace LevelControl;
+using ResourceBehaviour::ResourceType;
+namespace fs = std::filesystem;
+
+TEST(LevelFileTest, ReadsHeaderLegendAndGridWithTheLastLineNearest) {
+  const std::string text =
+      "# a small meadow\n"
+      "name: Meadow\n"
+      "tutorial: yes\n"
+      "income: Wood 2, Iron 0.5\n"
+      "stock: Stone 3\n"
+      "\n"
+      "legend:\n"
+      "  o = resource Iron 7 20\n"
+      "  * = decoration mushrooms\n"
+      "map:\n"
+      "~T~\n"
+      "o.*\n"
+      "-.S\n";
+  auto r = ParseLevel("meadow.txt", text);
+  ASSERT_TRUE(r.Ok()) << r.ErrorMessage();
+  const LevelFile& l = r.Value();
+  EXPECT_EQ(l.name, "Meadow");
+  EXPECT_TRUE(l.isTutorial);
+  EXPECT_EQ(l.income, (std::vector<std::pair<ResourceType, float>>{{ResourceType::Wood, 2.0f}, {ResourceType::Iron, 0.5f}}));
+  EXPECT_EQ(l.stock, (std::vector<std::pair<ResourceType, int>>{{ResourceType::Stone, 3}}));
+  ASSERT_EQ(l.width, 3);
+  ASSERT_EQ(l.depth, 3);
+  EXPECT_EQ(l.At(0, 0).kind, CellKind::Empty);
+  EXPECT_EQ(l.At(2, 0).kind, CellKind::Resource);
+  EXPECT_EQ(l.At(2, 0).resource, ResourceType::Stone);
+  EXPECT_EQ(l.At(0, 1).resource, ResourceType::Iron);
+  EXPECT_EQ(l.At(0, 1).amount, 7);
+  EXPECT_FLOAT_EQ(l.At(0, 1).respawnTime, 20.0f);
+  EXPECT_EQ(l.At(2, 1).decoration, "mushrooms");
+  EXPECT_EQ(l.At(1, 2).kind, CellKind::Tower);
+  EXPECT_EQ(l.At(0, 2).kind, CellKind::Water);
+}
+
+TEST(LevelFileTest, DefaultsAreTheEnemyTuningOfAFreshLevel) {
+  auto r = ParseLevel("plain.txt", "map:\n...\n");
+  ASSERT_TRUE(r.Ok()) << r.ErrorMessage();
+  EXPECT_FALSE(r.Value().isTutorial);
+  EXPECT_EQ(r.Value().income, (std::vector<std::pair<ResourceType, float>>{
+                                  {ResourceType::Iron, 1.0f}, {ResourceType::Wood, 1.0f}, {ResourceType::Stone, 1.0f}}));
+  EXPECT_EQ(r.Value().stock, (std::vector<std::pair<ResourceType, int>>{
+                                 {ResourceType::Iron, 0}, {ResourceType::Wood, 0}, {ResourceType::Stone, 0}}));
+}
+
+TEST(LevelFileTest, BadFilesAreRefusedWithLineAndReason) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"unknown character", "map:\n...\n.x.\n", 3, "unknown character 'x' in column 2"},
+      {"ragged rows", "map:\n...\n..\n", 3, "every row must be as wide"},
+      {"no map", "tutorial: no\n", 1, "no \"map:\" section"},
+      {"empty map", "map:\n\n", 2, "at least one tile"},
+      {"only empty cells", "map:\n---\n---\n", 2, "no tiles"},
+      {"unknown key", "speed: 3\nmap:\n.\n", 1, "unknown key \"speed\""},
+      {"key twice", "tutorial: no\ntutorial: yes\nmap:\n.\n", 2, "given twice"},
+      {"bad tutorial flag", "tutorial: maybe\nmap:\n.\n", 1, "yes or no"},
+      {"unknown resource", "income: Gold 1\nmap:\n.\n", 1, "unknown resource \"Gold\""},
+      {"negative interval", "income: Iron -1\nmap:\n.\n", 1, "cannot be negative"},
+      {"fractional stock", "stock: Iron 1.5\nmap:\n.\n", 1, "whole number"},
+      {"resource listed twice", "stock: Iron 1, Iron 2\nmap:\n.\n", 1, "listed twice"},
+      {"bad legend entry", "legend:\n q = lava\nmap:\nq\n", 2, "unknown legend entry"},
+      {"amount out of range", "legend:\n q = resource Iron 11 5\nmap:\nq\n", 2, "0 to 10"},
+      {"respawn out of range", "legend:\n q = resource Iron 3 61\nmap:\nq\n", 2, "0 to 60 seconds"},
+      {"not a key line", "hello\nmap:\n.\n", 1, "expected \"key: value\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = ParseLevel("bad.txt", c.text);
+    ASSERT_FALSE(r.Ok());
+    EXPECT_NE(r.ErrorMessage().find("bad.txt:" + std::to_string(c.line) + ":"), std::string::npos) << r.ErrorMessage();
+    EXPECT_NE(r.ErrorMessage().find(c.reason), std::string::npos) << r.ErrorMessage();
+  }
+}
+
+TEST(LevelFileTest, TheListNeedsATutorialAndALevelAfterTheLastTutorial) {
+  const fs::path dir = testsupport::MakeTempDir("bf-levels");
+  std::ofstream(dir / "tut.txt") << "tutorial: yes\nmap:\n.T.\n";
+  std::ofstream(dir / "main.txt") << "map:\n.T.\n";
+  std::ofstream(dir / "broken.txt") << "map:\n.T\n...\n";
+  struct Case {
+    const char* name;
+    std::string list;
+    bool ok;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"tutorial then level", "tut.txt\nmain.txt\n", true, ""},
+      {"no tutorial", "main.txt\nmain.txt\n", false, "no tutorial level"},
+      {"nothing after the last tutorial", "tut.txt\nmain.txt\ntut.txt\n", false, "no level follows"},
+      {"empty list", "# nothing\n", false, "names no level"},
+      {"missing file", "tut.txt\nnope.txt\n", false, "nope.txt:0: cannot be opened"},
+      {"bad level file", "tut.txt\nbroken.txt\n", false, "broken.txt:3: row is 3 characters wide"},
+      {"outside the folder", "../tut.txt\n", false, "list's own folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / "levels.txt") << c.list;
+    auto r = LoadLevelList(dir / "levels.txt");
+    EXPECT_EQ(r.Ok(), c.ok) << r.ErrorMessage();
+    if (!c.ok) {
+      EXPECT_NE(r.ErrorMessage().find(c.reason), std::string::npos) << r.ErrorMessage();
+    }
+  }
+  fs::remove_all(dir);
+}
