@@ -59,6 +59,11 @@ class Component : public Object {
   /// Calls the handler registered under `name`, if any. Returns whether one ran.
   bool ReceiveMessage(std::string_view name);
 
+  /// Engine components (colliders, bodies, renderers, animators, UI elements) answer 0: when a
+  /// template copy or an activated hierarchy wakes, every pass-0 component wakes before any
+  /// other, so game components' Awake can already query physics and find them ready.
+  virtual int WakePass() const { return 1; }
+
  protected:
   virtual void Awake() { _hooks &= ~kHookAwake; }
   virtual void OnEnable() {}

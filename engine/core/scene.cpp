@@ -59,13 +59,7 @@ GameObject& Scene::InstantiateImpl(const Prefab& prefab, Transform* parent, cons
   }
   _buildRoots.clear();
   for (GameObject* g : built) g->_inBuild = false;
-  for (GameObject* g : built) {
-    if (!g->IsAlive() || !g->ActiveInHierarchy()) continue;
-    for (size_t i = 0; i < g->_components.size(); ++i) {
-      Component* c = g->_components[i].get();
-      if (c->IsAlive() && !c->_awoken) Awaken(*c);
-    }
-  }
+  WakeAll(built);
   for (GameObject* g : built) {
     if (!g->IsAlive() || !g->ActiveInHierarchy()) continue;
     for (size_t i = 0; i < g->_components.size(); ++i) {
@@ -82,6 +76,17 @@ GameObject& Scene::InstantiateImpl(const Prefab& prefab, Transform* parent, cons
 void Scene::Walk(GameObject& top, std::vector<GameObject*>& out) {
   out.push_back(&top);
   for (Transform* child : top._transform._children) Walk(child->gameObject(), out);
+}
+
+void Scene::WakeAll(const std::vector<GameObject*>& objects) {
+  for (int pass = 0; pass < 2; ++pass)
+    for (GameObject* g : objects) {
+      if (!g->IsAlive() || !g->ActiveInHierarchy()) continue;
+      for (size_t i = 0; i < g->_components.size(); ++i) {
+        Component* c = g->_components[i].get();
+        if (c->IsAlive() && !c->_awoken && (c->WakePass() == 0) == (pass == 0)) Awaken(*c);
+      }
+    }
 }
 
 void Scene::Awaken(Component& c) {
@@ -146,12 +151,7 @@ void Scene::RefreshActive(GameObject& top) {
     for (size_t i = 0; i < g->_components.size(); ++i) g->_components[i]->StopAllCoroutines();
   }
   std::erase_if(up, [](GameObject* g) { return g->_inBuild; });
-  for (GameObject* g : up) {
-    for (size_t i = 0; i < g->_components.size(); ++i) {
-      Component* c = g->_components[i].get();
-      if (c->IsAlive() && !c->_awoken && g->ActiveInHierarchy()) Awaken(*c);
-    }
-  }
+  WakeAll(up);
   for (GameObject* g : up) {
     for (size_t i = 0; i < g->_components.size(); ++i) {
       Component* c = g->_components[i].get();

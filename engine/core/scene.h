@@ -98,6 +98,8 @@ class Scene {
 
   void RefreshActive(GameObject& top);
   void Awaken(Component& c);
+  /// Wakes the sleeping components of `objects` (in that order): engine components first.
+  void WakeAll(const std::vector<GameObject*>& objects);
   void Register(Component& c);
   void DestroyObjectNow(GameObject& object);
   void DestroyComponentNow(Component& component);

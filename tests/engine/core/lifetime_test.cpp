@@ -175,3 +175,25 @@ TEST_F(LifetimeTest, LookupsFollowSceneOrderAndActivity) {
   EXPECT_EQ(a.GetComponentInChildren<Probe>(true), &pb);
   EXPECT_EQ(GetScene().FindObjectsOfType<Probe>(true), (std::vector<Probe*>{&pb, &pc}));
 }
+
+namespace {
+class EngineLike : public Probe {
+ public:
+  using Probe::Probe;
+  int WakePass() const override { return 0; }
+};
+}  // namespace
+
+TEST_F(LifetimeTest, EngineComponentsOfACopyWakeBeforeGameComponents) {
+  const Prefab twoTiles("Level", [](GameObject& root) {
+    for (const char* n : {"a", "b"}) {
+      GameObject& tile = root.GetScene().CreateObject(n, &root.transform());
+      tile.AddComponent<Probe>(std::string(n) + "-game");
+      tile.AddComponent<EngineLike>(std::string(n) + "-collider");
+    }
+  });
+  GetScene().Instantiate(twoTiles, kVecZero, kQuatIdentity);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a-collider.Awake", "b-collider.Awake", "a-game.Awake", "b-game.Awake",
+                                             "a-game.OnEnable", "a-collider.OnEnable", "b-game.OnEnable",
+                                             "b-collider.OnEnable"}));
+}
