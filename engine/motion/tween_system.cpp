@@ -1,0 +1,181 @@
+#include "engine/motion/tween_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+// Durations come in as floats (0.3f is 0.30000001...) while the clock adds exact 1/60 s frames;
+// this much slack lets a tween end on the frame its duration names.
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
+
+TweenSystem::TweenSystem(Runtime& runtime)
+    : _runtime(runtime), _random(runtime.Options().seed ^ 0x9e3779b97f4a7c15ULL) {
+  if (_random == 0) _random = 1;
+  _phaseHandler = runtime.AddPhaseHandler(Phase::Tweens, [this] {
+    Advance(_runtime.DeltaTime(), _runtime.UnscaledDeltaTime());
+  });
+}
+
+TweenSystem::~TweenSystem() { _runtime.RemovePhaseHandler(_phaseHandler); }
+
+TweenSystem& TweenSystem::Get() { return Runtime::Current().GetService<TweenSystem>(); }
+
+Tween TweenSystem::Add(std::shared_ptr<detail::TweenState> state) {
+  Tween handle{state};
+  (_advancing ? _added : _tweens).push_back(std::move(state));
+  return handle;
+}
+
+void TweenSystem::Advance(double scaledDelta, double unscaledDelta) {
+  _advancing = true;
+  // Callbacks may add tweens (to _added) or kill any tween (marks it finished): index, don't iterate.
+  for (size_t i = 0; i < _tweens.size(); ++i) {
+    const std::shared_ptr<detail::TweenState> state = _tweens[i];
+    if (!state->finished) Step(*state, state->ignoreTimeScale ? unscaledDelta : scaledDelta);
+  }
+  _advancing = false;
+  std::erase_if(_tweens, [](const auto& s) { return s->finished; });
+  for (auto& s : _added)
+    if (!s->finished) _tweens.push_back(std::move(s));
+  _added.clear();
+}
+
+void TweenSystem::Step(detail::TweenState& s, double delta) {
+  if (s.hasTarget && !s.target) {
+    s.finished = true;
+    return;
+  }
+  double t = delta;
+  if (s.delayElapsed < s.delay) {
+    s.delayElapsed += t;
+    if (s.delayElapsed < s.delay - kTimeSlack) return;
+    t = std::max(0.0, s.delayElapsed - s.delay);
+    s.delayElapsed = s.delay;
+  }
+  if (!s.started) Start(s);
+  s.elapsed += t;
+
+  if (s.duration <= kTimeSlack) {
+    if (s.loops < 0) {
+      ApplyAt(s, 0, 1.0f);
+      return;
+    }
+    Finish(s);
+    return;
+  }
+  const int done = static_cast<int>(std::floor((s.elapsed + kTimeSlack) / s.duration));
+  if (s.loops >= 0 && done >= s.loops) {
+    Finish(s);
+    return;
+  }
+  while (s.completedLoops < done) {
+    ++s.completedLoops;
+    if (s.onStepComplete) s.onStepComplete();
+    if (s.finished) return;
+  }
+  const double local = std::clamp((s.elapsed - done * s.duration) / s.duration, 0.0, 1.0);
+  ApplyAt(s, done, static_cast<float>(local));
+}
+
+void TweenSystem::Start(detail::TweenState& s) {
+  s.started = true;
+  if (s.begin) s.apply = s.begin();
+}
+
+void TweenSystem::Finish(detail::TweenState& s) {
+  const int last = std::max(0, s.loops - 1);
+  ApplyAt(s, last, 1.0f);
+  s.finished = true;
+  // Loops skipped over by a long frame still count, each with its step callback.
+  const int total = std::max(1, s.loops);
+  while (s.completedLoops < total) {
+    ++s.completedLoops;
+    if (s.onStepComplete) s.onStepComplete();
+  }
+  if (s.onComplete) {
+    // Moved out first: the callback may drop the last reference to things it captured.
+    auto callback = std::move(s.onComplete);
+    s.onComplete = nullptr;
+    callback();
+  }
+}
+
+void TweenSystem::ApplyAt(detail::TweenState& s, int loopIndex, float local) {
+  if (!s.apply || (s.hasTarget && !s.target)) return;
+  const bool backwards = s.loopType == LoopType::Yoyo && (loopIndex % 2) == 1;
+  const float linear = backwards ? 1.0f - local : local;
+  s.apply(Evaluate(s.ease, linear, s.overshoot), linear);
+}
+
+void TweenSystem::Kill(detail::TweenState& s, bool complete) {
+  if (s.finished) return;
+  if (s.hasTarget && !s.target) {
+    s.finished = true;
+    return;
+  }
+  if (!complete || s.loops < 0) {
+    s.finished = true;
+    return;
+  }
+  if (!s.started) Start(s);
+  Finish(s);
+}
+
+std::vector<std::shared_ptr<detail::TweenState>> TweenSystem::Matching(const Handle<Object>& target) const {
+  std::vector<std::shared_ptr<detail::TweenState>> out;
+  for (const auto* list : {&_tweens, &_added})
+    for (const auto& s : *list)
+      if (!s->finished && s->hasTarget && s->target && s->target.SameTarget(target)) out.push_back(s);
+  return out;
+}
+
+int TweenSystem::Kill(const Handle<Object>& target, bool complete) {
+  // Collected first: completion callbacks may make or kill tweens.
+  const auto matching = Matching(target);
+  int count = 0;
+  for (const auto& s : matching)
+    if (!s->finished) {
+      Kill(*s, complete);
+      ++count;
+    }
+  return count;
+}
+
+int TweenSystem::KillAll(bool complete) {
+  std::vector<std::shared_ptr<detail::TweenState>> all;
+  for (const auto* list : {&_tweens, &_added})
+    for (const auto& s : *list)
+      if (!s->finished) all.push_back(s);
+  int count = 0;
+  for (const auto& s : all)
+    if (!s->finished) {
+      Kill(*s, complete);
+      ++count;
+    }
+  return count;
+}
+
+int TweenSystem::CountOf(const Handle<Object>& target) const { return static_cast<int>(Matching(target).size()); }
+
+int TweenSystem::ActiveCount() const {
+  int count = 0;
+  for (const auto* list : {&_tweens, &_added})
+    for (const auto& s : *list)
+      if (!s->finished && !(s->hasTarget && !s->target)) ++count;
+  return count;
+}
+
+float TweenSystem::RandomRange(float min, float max) {
+  // xorshift64*: small, fast, and good enough for the look of a shake.
+  _random ^= _random >> 12;
+  _random ^= _random << 25;
+  _random ^= _random >> 27;
+  const uint64_t bits = (_random * 0x2545F4914F6CDD1DULL) >> 40;  // 24 bits
+  const float unit = static_cast<float>(bits) / static_cast<float>(1u << 24);
+  return min + (max - min) * unit;
+}
+
+}  // namespace engine

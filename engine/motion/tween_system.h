@@ -1,0 +1,92 @@
+#pragma once
+// The tween system: owns every running tween and advances them in the Tweens phase of each frame.
+// Game code makes tweens through the Tween factories (tween.h); this class is what they feed.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/runtime.h"
+#include "engine/motion/ease.h"
+#include "engine/motion/tween.h"
+
+namespace engine {
+
+namespace detail {
+
+/// Writes the tweened value for a progress: `eased` went through the tween's easing (and may
+/// leave [0, 1] for the back curves), `linear` is the plain progress of the current loop.
+using TweenApply = std::function<void(float eased, float linear)>;
+/// Runs when the tween starts (after its delay): reads the start value, returns the writer.
+using TweenBegin = std::function<TweenApply()>;
+
+struct TweenState {
+  Handle<Object> target;
+  bool hasTarget = false;
+  TweenBegin begin;
+  TweenApply apply;
+  double duration = 0.0;
+  double delay = 0.0;
+  double delayElapsed = 0.0;
+  double elapsed = 0.0;
+  int loops = 1;
+  LoopType loopType = LoopType::Restart;
+  Ease ease = kDefaultEase;
+  float overshoot = kDefaultOvershoot;
+  bool ignoreTimeScale = false;
+  bool started = false;
+  bool finished = false;
+  int completedLoops = 0;
+  std::function<void()> onComplete;
+  std::function<void()> onStepComplete;
+};
+
+}  // namespace detail
+
+class TweenSystem : public Service {
+ public:
+  explicit TweenSystem(Runtime& runtime);
+  ~TweenSystem() override;
+  TweenSystem(const TweenSystem&) = delete;
+  TweenSystem& operator=(const TweenSystem&) = delete;
+
+  /// The system of the current runtime (made on first use).
+  static TweenSystem& Get();
+
+  /// Takes a configured tween. Tweens added while the system advances start with the next frame.
+  Tween Add(std::shared_ptr<detail::TweenState> state);
+
+  /// Advances every tween: game-time tweens by `scaledDelta`, the others by `unscaledDelta`.
+  /// Runs in the Tweens phase; tests may call it directly.
+  void Advance(double scaledDelta, double unscaledDelta);
+
+  /// Ends one tween (see Tween::Kill).
+  void Kill(detail::TweenState& state, bool complete);
+  int Kill(const Handle<Object>& target, bool complete);
+  int KillAll(bool complete);
+  int CountOf(const Handle<Object>& target) const;
+  /// Tweens not yet finished.
+  int ActiveCount() const;
+
+  /// The shakes' own random numbers, kept apart from the game's so a shake never shifts the
+  /// game's random sequence. Seeded from the runtime's seed.
+  float RandomRange(float min, float max);
+
+ private:
+  void Step(detail::TweenState& state, double delta);
+  void Start(detail::TweenState& state);
+  void Finish(detail::TweenState& state);
+  void ApplyAt(detail::TweenState& state, int loopIndex, float local);
+  std::vector<std::shared_ptr<detail::TweenState>> Matching(const Handle<Object>& target) const;
+
+  Runtime& _runtime;
+  int _phaseHandler = 0;
+  bool _advancing = false;
+  uint64_t _random;
+  std::vector<std::shared_ptr<detail::TweenState>> _tweens;
+  std::vector<std::shared_ptr<detail::TweenState>> _added;
+};
+
+}  // namespace engine
