@@ -7,8 +7,16 @@
 
 namespace engine {
 
+namespace {
+uint64_t g_changeCount = 0;  // main thread only, like every scene object
+}  // namespace
+
+uint64_t Transform::GlobalChangeCount() { return g_changeCount; }
+
 void Transform::MarkDirty() {
   hasChanged = true;
+  ++_changeCount;
+  ++g_changeCount;
   if (_dirty) {
     // Children of a dirty transform are dirty already, unless they were read since; recurse anyway
     // when they are clean.

@@ -2,6 +2,7 @@
 // The pose of a scene object and its place in the hierarchy. Every GameObject has exactly one.
 // World values are cached and recomputed on demand after any change up the hierarchy.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -70,8 +71,15 @@ class Transform {
   size_t SiblingIndex() const;
   Transform& Root();
 
-  /// Set whenever the world pose changes; physics and the renderer clear it after reading.
+  /// Set whenever the world pose changes; the renderer clears it after reading.
   bool hasChanged = true;
+
+  /// Goes up on every change of the world pose (also one made through a parent). Readers that
+  /// must not miss a change keep the count they last saw, instead of clearing the shared flag
+  /// above, so two readers never hide a change from each other.
+  uint64_t ChangeCount() const { return _changeCount; }
+  /// Goes up on every change of any transform's world pose: equal counts mean nothing moved.
+  static uint64_t GlobalChangeCount();
 
  private:
   friend class Scene;
@@ -86,6 +94,7 @@ class Transform {
   Quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 _localScale{1.0f};
 
+  uint64_t _changeCount = 0;
   mutable bool _dirty = true;
   mutable Mat4 _world{1.0f};
   mutable Vec3 _worldPosition{0.0f};
