@@ -1,5 +1,6 @@
 // The level text format: what a level author can write, and what is refused with a reason.
 
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -120,4 +121,53 @@ TEST(LevelFileTest, TheListNeedsATutorialAndALevelAfterTheLastTutorial) {
     }
   }
   fs::remove_all(dir);
+}
+
+namespace {
+bool IsTile(CellKind k) { return k != CellKind::Empty && k != CellKind::Water; }
+
+// The median of every tile's column, as the level loader lines levels up by it.
+int MedianColumn(const LevelFile& l) {
+  std::vector<int> xs;
+  for (int z = 0; z < l.depth; ++z)
+    for (int x = 0; x < l.width; ++x)
+      if (IsTile(l.At(x, z).kind)) xs.push_back(x);
+  std::sort(xs.begin(), xs.end());
+  return xs[xs.size() / 2];
+}
+}  // namespace
+
+// The authored levels follow the rules the level build relies on (see content/data/levels/README.md).
+TEST(LevelFileTest, AuthoredLevelsLoadAndLineUpWithTheirEnemyLevels) {
+  auto r = LoadLevelList(fs::path(BF_SOURCE_DIR) / "content/data/levels/levels.txt");
+  ASSERT_TRUE(r.Ok()) << r.ErrorMessage();
+  const auto& levels = r.Value();
+  ASSERT_GE(levels.size(), 10u);
+  int tutorials = 0;
+  for (const auto& l : levels) tutorials += l.isTutorial ? 1 : 0;
+  EXPECT_GE(tutorials, 2);
+  size_t firstPlain = 0;
+  while (levels[firstPlain].isTutorial) ++firstPlain;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const LevelFile& l = levels[i];
+    SCOPED_TRACE(l.path.filename().string());
+    const LevelFile& enemy = levels[i + 1 < levels.size() ? i + 1 : firstPlain];
+    const int shift = MedianColumn(enemy) - MedianColumn(l);
+    int towers = 0;
+    for (int z = 0; z < l.depth; ++z)
+      for (int x = 0; x < l.width; ++x) {
+        if (l.At(x, z).kind != CellKind::Tower) continue;
+        ++towers;
+        EXPECT_EQ(z, l.depth - 1) << "tower in column " << x << " is not on the far edge";
+        EXPECT_TRUE(IsTile(l.At(x, z - 1).kind)) << "no shop zone tile in front of the tower in column " << x;
+        const int ex = x + shift;
+        ASSERT_TRUE(ex >= 0 && ex < enemy.width) << "the enemy level has no column ahead of the tower in column " << x;
+        EXPECT_EQ(enemy.At(ex, 0).kind, CellKind::Ground) << "no enemy ground ahead of the tower in column " << x;
+      }
+    EXPECT_GE(towers, 1);
+    bool hasResource = false;
+    for (const auto& row : l.cells)
+      for (const auto& c : row) hasResource |= c.kind == CellKind::Resource;
+    EXPECT_TRUE(hasResource);
+  }
 }
