@@ -1,0 +1,118 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/core/screen.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "engine/view/camera.h"
+
+namespace engine {
+
+namespace {
+constexpr float kDegToRad = 0.017453292519943295f;
+}
+
+void Canvas::SetWorldCamera(Camera* camera) { _worldCamera = camera; }
+void Canvas::SetPlaneDistance(float distance) { _planeDistance = std::max(distance, 0.001f); }
+void Canvas::SetReferenceResolution(Vec2 resolution) { _referenceResolution = glm::max(resolution, Vec2(1.0f)); }
+void Canvas::SetMatchWidthOrHeight(float match) { _match = std::clamp(match, 0.0f, 1.0f); }
+
+float Canvas::ScaleFactor() const {
+  const float logWidth = std::log2(static_cast<float>(Screen::Width()) / _referenceResolution.x);
+  const float logHeight = std::log2(static_cast<float>(Screen::Height()) / _referenceResolution.y);
+  return std::exp2(logWidth + (logHeight - logWidth) * _match);
+}
+
+Camera* Canvas::EventCamera() const {
+  if (_renderMode != CanvasRenderMode::ScreenSpaceCamera) return nullptr;
+  Camera* camera = _worldCamera.Get();
+  return camera != nullptr && camera->IsActiveAndEnabled() ? camera : nullptr;
+}
+
+bool Canvas::IsRootCanvas() const {
+  for (const Transform* t = transform().Parent(); t != nullptr; t = t->Parent())
+    for (Canvas* c : t->gameObject().GetComponents<Canvas>())
+      if (c->Enabled()) return false;
+  return true;
+}
+
+Canvas* Canvas::RootOf(const GameObject& object) {
+  Canvas* found = nullptr;
+  for (const Transform* t = &object.transform(); t != nullptr; t = t->Parent())
+    for (Canvas* c : t->gameObject().GetComponents<Canvas>())
+      if (c->Enabled()) found = c;  // keep climbing: the top-most canvas is the root
+  return found;
+}
+
+RectTransform& Canvas::Rect() const { return RectTransform::Of(gameObject()); }
+
+Vec2 Canvas::WorldToScreenPoint(Vec3 world) const {
+  if (const Camera* camera = EventCamera()) {
+    const Vec3 p = camera->WorldToScreenPoint(world);
+    return {p.x, p.y};
+  }
+  return {world.x, world.y};
+}
+
+void Canvas::Awake() { RectTransform::Of(gameObject()); }
+
+void Canvas::OnEnable() {
+  UiSystem::Get().AddCanvas(*this);
+  ApplyLayout();
+}
+
+void Canvas::OnDisable() {
+  if (auto* ui = Runtime::Current().FindService<UiSystem>()) ui->RemoveCanvas(*this);
+}
+
+void Canvas::ApplyLayout() {
+  RectTransform& rect = Rect();
+  if (!IsRootCanvas()) {
+    rect.SetRootSize(std::nullopt);
+    rect.ApplyLayout();
+    return;
+  }
+  const Vec2 screen{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+  const float scale = ScaleFactor();
+  const Vec2 size = screen / scale;
+  rect.SetRootSize(size);
+
+  // World pose and world scale of the canvas, such that its rect covers the screen.
+  Vec3 position;
+  Quat rotation = kQuatIdentity;
+  float worldScale;
+  float depthScale = 1.0f;  // an overlay keeps depth in pixels
+  const Vec2 pivot = rect.Pivot();
+  if (const Camera* camera = EventCamera()) {
+    const float height = camera->Orthographic()
+                             ? 2.0f * camera->OrthographicSize()
+                             : 2.0f * _planeDistance * std::tan(camera->FieldOfView() * 0.5f * kDegToRad);
+    worldScale = height / size.y;
+    depthScale = worldScale;
+    const Transform& ct = camera->transform();
+    rotation = ct.Rotation();
+    const Vec2 offset = (pivot - Vec2(0.5f)) * size * worldScale;
+    position = ct.Position() + ct.Forward() * _planeDistance + ct.Right() * offset.x + ct.Up() * offset.y;
+  } else {
+    worldScale = scale;
+    position = {pivot.x * screen.x, pivot.y * screen.y, 0.0f};
+  }
+
+  Transform& t = transform();
+  Vec3 localScale{worldScale, worldScale, depthScale};
+  if (const Transform* parent = t.Parent()) {
+    const Vec3 p = parent->LossyScale();
+    localScale = {p.x != 0 ? localScale.x / p.x : localScale.x, p.y != 0 ? localScale.y / p.y : localScale.y,
+                  p.z != 0 ? localScale.z / p.z : localScale.z};
+  }
+  // Written only on a change, so a still canvas does not mark its hierarchy as moved.
+  if (t.LocalScale() != localScale) t.SetLocalScale(localScale);
+  if (t.Position() != position || t.Rotation() != rotation) t.SetPositionAndRotation(position, rotation);
+  rect.ApplyLayout();
+}
+
+}  // namespace engine

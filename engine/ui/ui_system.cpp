@@ -1,0 +1,253 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/pointer_handlers.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+namespace {
+
+// The nearest object, `start` first and then its ancestors, with an active and enabled
+// component implementing `I`.
+template <class I>
+GameObject* FindHandlerObject(GameObject* start) {
+  for (Transform* t = start != nullptr ? &start->transform() : nullptr; t != nullptr; t = t->Parent()) {
+    for (const auto& c : t->gameObject().Components())
+      if (c->IsAlive() && c->IsActiveAndEnabled() && dynamic_cast<I*>(c.get()) != nullptr) return &t->gameObject();
+  }
+  return nullptr;
+}
+
+// Calls `notice` on every active and enabled handler of kind `I` on `object`. The handlers are
+// gathered first: one of them may destroy or deactivate the others.
+template <class I>
+void Send(GameObject& object, const PointerEventData& data, void (I::*notice)(const PointerEventData&)) {
+  std::vector<Handle<Component>> handlers;
+  for (const auto& c : object.Components())
+    if (c->IsAlive() && dynamic_cast<I*>(c.get()) != nullptr) handlers.emplace_back(c.get());
+  for (const auto& h : handlers) {
+    Component* c = h.Get();
+    if (c == nullptr || !c->IsActiveAndEnabled()) continue;
+    (dynamic_cast<I*>(c)->*notice)(data);
+  }
+}
+
+// Where an object stands in scene order, as the path of indices from its root.
+std::vector<size_t> ScenePath(const GameObject& object) {
+  std::vector<size_t> path;
+  const Transform* t = &object.transform();
+  for (; t->Parent() != nullptr; t = t->Parent()) path.push_back(t->SiblingIndex());
+  path.push_back(object.GetScene().RootIndex(t->gameObject()));
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+Vec2 ToScreen(const Canvas* canvas, Vec3 world) {
+  return canvas != nullptr ? canvas->WorldToScreenPoint(world) : Vec2(world.x, world.y);
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Runtime& runtime) : _runtime(runtime) {
+  InputSystem& input = runtime.GetService<InputSystem>();
+  _pointerListener =
+      input.AddPointerListener(InputSystem::kUiPriority, [this](const PointerEvent& e) { return OnPointer(e); });
+  _phaseHandler = runtime.AddPhaseHandler(Phase::Input, [this] { UpdateLayout(); });
+}
+
+UiSystem::~UiSystem() {
+  _runtime.RemovePhaseHandler(_phaseHandler);
+  if (auto* input = _runtime.FindService<InputSystem>()) input->RemovePointerListener(_pointerListener);
+}
+
+UiSystem& UiSystem::Get() { return Runtime::Current().GetService<UiSystem>(); }
+
+void UiSystem::AddCanvas(Canvas& canvas) {
+  for (const auto& h : _canvases)
+    if (h.Get() == &canvas) return;
+  _canvases.emplace_back(&canvas);
+}
+
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+  std::erase_if(_canvases, [&canvas](const Handle<Canvas>& h) { return h.Get() == nullptr || h.Get() == &canvas; });
+}
+
+std::vector<Canvas*> UiSystem::RootCanvases() const {
+  struct Keyed {
+    std::tuple<int, int, std::vector<size_t>> key;
+    Canvas* canvas;
+  };
+  std::vector<Keyed> keyed;
+  for (const auto& h : _canvases) {
+    Canvas* c = h.Get();
+    if (c == nullptr || !c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
+    const int overlay = c->EventCamera() == nullptr ? 1 : 0;  // overlays go over camera canvases
+    keyed.push_back({{overlay, c->SortingOrder(), ScenePath(c->gameObject())}, c});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  std::vector<Canvas*> out;
+  out.reserve(keyed.size());
+  for (const auto& k : keyed) out.push_back(k.canvas);
+  return out;
+}
+
+void UiSystem::UpdateLayout() {
+  std::erase_if(_canvases, [](const Handle<Canvas>& h) { return h.Get() == nullptr; });
+  // Canvases that were roots and now sit below another one first give up their screen size.
+  std::vector<Canvas*> all;
+  for (const auto& h : _canvases) all.push_back(h.Get());
+  for (Canvas* c : all)
+    if (c->IsActiveAndEnabled() && !c->IsRootCanvas()) c->Rect().SetRootSize(std::nullopt);
+  for (Canvas* c : RootCanvases()) c->ApplyLayout();
+}
+
+std::vector<UiSystem::Element> UiSystem::CollectElements() {
+  std::vector<Element> out;
+  for (Canvas* canvas : RootCanvases()) {
+    auto walk = [&](auto&& self, GameObject& object, const CanvasGroupState& parentState) -> void {
+      if (!object.ActiveInHierarchy()) return;
+      const CanvasGroupState state = CanvasGroup::Combine(parentState, object);
+      for (const auto& c : object.Components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && g->IsActiveAndEnabled())
+          out.push_back({g, canvas, state});
+      for (Transform* child : object.transform().Children()) self(self, child->gameObject(), state);
+    };
+    GameObject& root = canvas->gameObject();
+    const Transform* above = root.transform().Parent();
+    walk(walk, root, above != nullptr ? CanvasGroup::StateFor(above->gameObject()) : CanvasGroupState{});
+  }
+  return out;
+}
+
+std::vector<Graphic*> UiSystem::RaycastAll(Vec2 screen) {
+  UpdateLayout();
+  const auto elements = CollectElements();
+  std::vector<Graphic*> hits;
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+    if (!it->graphic->RaycastTarget() || !it->group.blocksRaycasts) continue;
+    if (it->graphic->Rect().ContainsScreenPoint(screen, it->canvas->EventCamera())) hits.push_back(it->graphic);
+  }
+  return hits;
+}
+
+Graphic* UiSystem::Raycast(Vec2 screen) {
+  const auto hits = RaycastAll(screen);
+  return hits.empty() ? nullptr : hits.front();
+}
+
+std::vector<UiDrawItem> UiSystem::BuildDrawList() {
+  UpdateLayout();
+  const auto elements = CollectElements();
+  std::vector<UiDrawItem> items;
+  items.reserve(elements.size());
+  for (const Element& e : elements) {
+    const Graphic& g = *e.graphic;
+    const RectTransform& rect = g.Rect();
+    UiDrawItem item;
+    item.graphic = Handle<Graphic>(e.graphic);
+    item.order = static_cast<int>(items.size());
+    item.sortingOrder = e.canvas->SortingOrder();
+    const auto world = rect.WorldCorners();
+    for (size_t i = 0; i < 4; ++i) item.corners[i] = ToScreen(e.canvas, world[i]);
+    item.min = glm::min(glm::min(item.corners[0], item.corners[1]), glm::min(item.corners[2], item.corners[3]));
+    item.max = glm::max(glm::max(item.corners[0], item.corners[1]), glm::max(item.corners[2], item.corners[3]));
+    const Transform& t = g.transform();
+    item.pixelsPerUnit = glm::length(ToScreen(e.canvas, t.TransformPoint({0.0f, 1.0f, 0.0f})) -
+                                     ToScreen(e.canvas, t.TransformPoint({0.0f, 0.0f, 0.0f})));
+    Vec4 color = g.Color();
+    if (const Button* button = g.TintedBy()) {
+      color *= button->CurrentTint();
+      item.isButton = true;
+      item.pressed = button->IsPressed();
+      item.interactable = button->IsInteractable();
+    }
+    color.a *= e.group.alpha;
+    item.color = color;
+    g.Describe(item);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+std::array<Vec2, 4> UiSystem::ScreenCorners(const RectTransform& rect) {
+  const Canvas* canvas = Canvas::RootOf(rect.gameObject());
+  const auto world = rect.WorldCorners();
+  std::array<Vec2, 4> out;
+  for (size_t i = 0; i < 4; ++i) out[i] = ToScreen(canvas, world[i]);
+  return out;
+}
+
+Vec2 UiSystem::ScreenCenter(const RectTransform& rect) {
+  const auto c = ScreenCorners(rect);
+  return (c[0] + c[1] + c[2] + c[3]) * 0.25f;
+}
+
+// --- Pointer notices -------------------------------------------------------------------------
+
+bool UiSystem::OnPointer(const PointerEvent& event) {
+  switch (event.type) {
+    case PointerEvent::Type::Down: {
+      if (event.claimed) return false;
+      Graphic* hit = Raycast(event.position);
+      if (hit == nullptr) return false;
+      OnPress(event, hit->gameObject());
+      return true;
+    }
+    case PointerEvent::Type::Up:
+    case PointerEvent::Type::Cancel:
+      OnRelease(event);
+      return false;
+    case PointerEvent::Type::Move:
+      return false;
+  }
+  return false;
+}
+
+void UiSystem::OnPress(const PointerEvent& event, GameObject& target) {
+  GameObject* down = FindHandlerObject<PointerDownHandler>(&target);
+  GameObject* click = FindHandlerObject<PointerClickHandler>(&target);
+  GameObject* pressed = down != nullptr ? down : click;
+  std::erase_if(_presses, [&](const Press& p) { return p.pointerId == event.pointerId; });
+  _presses.push_back({event.pointerId, event.position, Handle<GameObject>(pressed), Handle<GameObject>(click)});
+
+  PointerEventData data;
+  data.pointerId = event.pointerId;
+  data.position = event.position;
+  data.pressPosition = event.position;
+  data.target = Handle<GameObject>(&target);
+  data.pressed = Handle<GameObject>(pressed);
+  if (down != nullptr) Send<PointerDownHandler>(*down, data, &PointerDownHandler::OnPointerDown);
+}
+
+void UiSystem::OnRelease(const PointerEvent& event) {
+  auto it = std::find_if(_presses.begin(), _presses.end(), [&](const Press& p) { return p.pointerId == event.pointerId; });
+  if (it == _presses.end()) return;
+  const Press press = *it;
+  _presses.erase(it);
+
+  Graphic* hit = Raycast(event.position);
+  GameObject* over = hit != nullptr ? &hit->gameObject() : nullptr;
+  PointerEventData data;
+  data.pointerId = event.pointerId;
+  data.position = event.position;
+  data.pressPosition = press.position;
+  data.target = Handle<GameObject>(over);
+  data.pressed = press.pressed;
+  if (GameObject* pressed = press.pressed.Get()) Send<PointerUpHandler>(*pressed, data, &PointerUpHandler::OnPointerUp);
+  if (event.type != PointerEvent::Type::Up) return;
+  // Found again after the release notice, which may have changed what is under the pointer.
+  GameObject* clickHere = FindHandlerObject<PointerClickHandler>(over != nullptr && data.target ? over : nullptr);
+  GameObject* clickHandler = press.clickHandler.Get();
+  if (clickHandler != nullptr && clickHere == clickHandler)
+    Send<PointerClickHandler>(*clickHandler, data, &PointerClickHandler::OnPointerClick);
+}
+
+}  // namespace engine

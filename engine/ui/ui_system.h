@@ -1,0 +1,92 @@
+#pragma once
+// The UI service: knows the canvases, lays them out, finds the element under a screen point,
+// delivers pointer notices, and gives the renderer its draw list. One per Runtime.
+//
+// Layout runs in every frame's Input phase (the screen may have changed size), and again
+// before every hit test and draw list, so both always see the current layout.
+//
+// Draw order: canvases in their order (see Canvas), and within a canvas its hierarchy
+// depth-first, parents before children, siblings in order, the graphics of one object in
+// component order. Later is on top.
+//
+// Hit testing goes down from the top of the draw order. The target is the first graphic that
+// is a raycast target, enabled, on an active object, outside any canvas group that blocks no
+// raycasts, and whose rect holds the point as seen through its canvas's camera. Hidden
+// elements (inactive, disabled, on no canvas) are simply not there. Presses that land on a
+// target are claimed from the input system, so the joystick never sees them; the notices
+// then go as pointer_handlers.h describes.
+
+#include <array>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input_system.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/ui_draw_item.h"
+
+namespace engine {
+
+class Canvas;
+class GameObject;
+class Graphic;
+class RectTransform;
+
+class UiSystem : public Service {
+ public:
+  explicit UiSystem(Runtime& runtime);
+  ~UiSystem() override;
+  static UiSystem& Get();
+
+  /// Called by Canvas when it is enabled and disabled.
+  void AddCanvas(Canvas& canvas);
+  void RemoveCanvas(Canvas& canvas);
+  /// The enabled root canvases, in draw order.
+  std::vector<Canvas*> RootCanvases() const;
+
+  void UpdateLayout();
+
+  /// The top-most raycast target under `screen` (pixels), or null.
+  Graphic* Raycast(Vec2 screen);
+  /// Every raycast target under `screen`, top-most first.
+  std::vector<Graphic*> RaycastAll(Vec2 screen);
+
+  /// Every visible element in draw order.
+  std::vector<UiDrawItem> BuildDrawList();
+
+  /// The rect's corners in screen pixels (bottom-left, top-left, top-right, bottom-right),
+  /// through its canvas's camera; a rect on no canvas is taken as in pixel space.
+  static std::array<Vec2, 4> ScreenCorners(const RectTransform& rect);
+  /// The middle of those corners: where a tap lands on the element.
+  static Vec2 ScreenCenter(const RectTransform& rect);
+
+  /// Presses under way (pointers that went down on a UI target and have not let go).
+  size_t ActivePressCount() const { return _presses.size(); }
+
+ private:
+  struct Element {
+    Graphic* graphic;
+    Canvas* canvas;
+    CanvasGroupState group;
+  };
+  struct Press {
+    int pointerId;
+    Vec2 position;
+    Handle<GameObject> pressed;       // received the press (and receives the release)
+    Handle<GameObject> clickHandler;  // a release over this one is a click
+  };
+
+  std::vector<Element> CollectElements();
+  bool OnPointer(const PointerEvent& event);
+  void OnPress(const PointerEvent& event, GameObject& target);
+  void OnRelease(const PointerEvent& event);
+
+  Runtime& _runtime;
+  int _phaseHandler = 0;
+  int _pointerListener = 0;
+  std::vector<Handle<Canvas>> _canvases;
+  std::vector<Press> _presses;
+};
+
+}  // namespace engine
