@@ -1,0 +1,88 @@
+#pragma once
+// Haptic pulses and camera shakes. A phone would vibrate; here every pulse is recorded (tests
+// read the record) and announced on OnPulse, where the window turns it into gamepad rumble and
+// a small camera shake using ProfileOf(type). One per Runtime.
+//
+//   Haptics::Play(HapticType::Success);
+//
+// Shakes (from a pulse's profile or asked for directly) add up in ShakeOffset(), a small
+// world-space offset that the window adds to the camera's position while it draws; it never
+// moves the camera object itself, so the game never sees it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/math.h"
+#include "engine/core/runtime.h"
+#include "kits/haptics/haptic_type.h"
+
+namespace engine {
+
+struct HapticPulse {
+  HapticType type = HapticType::LightImpact;
+  int64_t frame = 0;
+  double time = 0.0;  // unscaled seconds
+};
+
+struct CameraShakeRequest {
+  float amplitude = 0.0f;  // world units at the start; fades to 0
+  float duration = 0.0f;   // seconds, unscaled
+  int64_t frame = 0;
+  double time = 0.0;
+};
+
+/// How a pulse feels on a gamepad and looks on the camera.
+struct RumbleProfile {
+  float lowFrequency = 0.0f;   // motor strengths in [0, 1]
+  float highFrequency = 0.0f;
+  float duration = 0.0f;       // seconds
+  float shakeAmplitude = 0.0f; // world units
+  float shakeDuration = 0.0f;  // seconds
+};
+
+class Haptics : public Service {
+ public:
+  static constexpr size_t kRecordLimit = 4096;
+  /// Longer shakes are cut to this many seconds.
+  static constexpr float kMaxShakeDuration = 5.0f;
+
+  explicit Haptics(Runtime& runtime);
+  static Haptics& Get();
+
+  /// Plays a pulse of `type` on the current runtime's haptics.
+  static void Play(HapticType type) { Get().Pulse(type); }
+  void Pulse(HapticType type);
+  /// A camera shake of its own (a feedback preset's step).
+  void Shake(float amplitude, float duration);
+
+  /// The latest pulses, oldest first (at most kRecordLimit; older ones are dropped).
+  const std::deque<HapticPulse>& Pulses() const { return _pulses; }
+  std::vector<HapticType> PulseTypes() const;
+  /// Pulses of `type` since the start or the last ClearRecord, dropped ones included.
+  size_t Count(HapticType type) const { return _counts[static_cast<size_t>(type)]; }
+  size_t TotalCount() const;
+  const std::deque<CameraShakeRequest>& Shakes() const { return _shakes; }
+  void ClearRecord();
+
+  /// Raised after a pulse is recorded, and after a shake is asked for.
+  Event<const HapticPulse&> OnPulse;
+  Event<const CameraShakeRequest&> OnShake;
+
+  static RumbleProfile ProfileOf(HapticType type);
+
+  /// The sum of the shakes still running at the current unscaled time: each fades linearly
+  /// over its duration. Deterministic for a given time.
+  Vec3 ShakeOffset() const;
+
+ private:
+  Runtime& _runtime;
+  std::deque<HapticPulse> _pulses;
+  std::deque<CameraShakeRequest> _shakes;
+  std::array<size_t, 5> _counts{};
+};
+
+}  // namespace engine
