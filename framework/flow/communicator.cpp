@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "framework/flow/level_info_container.h"
+#include "kits/haptics/haptics.h"
 
 namespace Tamsel::Scripts {
 
@@ -36,14 +37,14 @@ void Communicator::ChangeLevelPrefab() {
 void Communicator::StartLevel() { OnGameStart.Invoke(); }
 
 void Communicator::Lose() {
-  // TODO haptics
+  engine::Haptics::Play(engine::HapticType::Failure);
   OnLoose.Invoke();
 }
 
 void Communicator::Win() {
   if (auto* wallet = engine::FindObjectOfType<IWallet>())
     wallet->Add(UI::Scripts::CoinsBehaviour::MoneyType::Virtual, kWinCoins, false);
-  // TODO haptics
+  engine::Haptics::Play(engine::HapticType::Success);
   OnWin.Invoke();
 }
 

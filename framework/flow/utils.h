@@ -49,6 +49,9 @@ class ShuffledSequence {
     using value_type = ShuffledSequence::value_type;
     using difference_type = std::ptrdiff_t;
     using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::forward_iterator_tag;
+    using reference = const value_type&;
+    using pointer = const value_type*;
 
     iterator() = default;
     explicit iterator(std::shared_ptr<const std::vector<value_type>> order) : _order(std::move(order)) {}
@@ -62,10 +65,15 @@ class ShuffledSequence {
       ++_index;
       return before;
     }
-    bool operator==(const iterator& other) const { return _order == other._order && _index == other._index; }
-    bool operator==(std::default_sentinel_t) const { return !_order || _index >= _order->size(); }
+    /// The end iterator carries no order; any iterator past its last element equals it.
+    bool operator==(const iterator& other) const {
+      if (!_order || !other._order) return AtEnd() == other.AtEnd();
+      return _order == other._order && _index == other._index;
+    }
 
    private:
+    bool AtEnd() const { return !_order || _index >= _order->size(); }
+
     std::shared_ptr<const std::vector<value_type>> _order;
     size_t _index = 0;
   };
@@ -75,7 +83,7 @@ class ShuffledSequence {
   iterator begin() const {
     return iterator(std::make_shared<const std::vector<value_type>>(detail::ShuffledCopy<value_type>(_view)));
   }
-  std::default_sentinel_t end() const { return {}; }
+  iterator end() const { return iterator(); }
 
  private:
   View _view;
