@@ -3,11 +3,15 @@ function(bf_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 endfunction()
 
-# bf_module(name folder DEPS ...): a static library of every .cpp directly in the folder
-# (an interface library while the folder has none). Includes are relative to the repository root.
-function(bf_module name folder)
+# bf_module(name folder... DEPS ...): a static library of every .cpp directly in the folders
+# (an interface library while they have none). Includes are relative to the repository root.
+function(bf_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  set(sources)
+  foreach(folder IN LISTS M_UNPARSED_ARGUMENTS)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
