@@ -1,0 +1,318 @@
+#include "render/game_window.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/screen.h"
+#include "engine/input/input_system.h"
+#include "engine/ui/ui_system.h"
+#include "engine/view/camera.h"
+#include "engine/view/mesh_renderer.h"
+#include "engine/view/outline.h"
+#include "engine/view/render_settings.h"
+#include "kits/haptics/haptics.h"
+#include "render/dev_overlay.h"
+#include "render/framebuffer.h"
+#include "render/gl.h"
+#include "render/imgui_layer.h"
+#include "render/scene_renderer.h"
+#include "render/sdl_input.h"
+#include "render/ui_painter.h"
+
+namespace render {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The finished picture, top row first, opaque as the window shows it.
+Image ReadFrame(const Framebuffer& frame) {
+  Image image;
+  if (frame.Id() == 0) return image;
+  image.width = frame.Width();
+  image.height = frame.Height();
+  const size_t row = static_cast<size_t>(image.width) * 4;
+  std::vector<uint8_t> bottomUp(row * static_cast<size_t>(image.height));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.Id());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  image.pixels.resize(bottomUp.size());
+  for (int y = 0; y < image.height; ++y)
+    std::copy_n(bottomUp.data() + row * static_cast<size_t>(image.height - 1 - y), row,
+                image.pixels.data() + row * static_cast<size_t>(y));
+  for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+  return image;
+}
+}  // namespace
+
+struct GameWindow::Impl {
+  engine::Runtime* runtime = nullptr;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<SceneRenderer> scene;
+  ImGuiLayer imgui;
+  DevOverlay overlay;
+  UiPainter painter;
+  SdlInput input;
+  Framebuffer frame;  // the finished picture, kept until the next frame for screenshots
+  std::vector<std::pair<int, std::function<void()>>> panels;
+  int nextPanel = 1;
+  std::vector<int> handlers;
+  int physicsEndHandler = 0;
+  bool screenshotRequested = false;
+  int screenshotCount = 0;
+  bool failed = false;
+
+  FrameInfo info;
+  Clock::time_point frameStart{}, inputEnd{}, physicsEnd{};
+  bool physicsRan = false;
+
+  void Input();
+  void Render();
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void BuildView(SceneView& view, engine::Camera*& camera) const;
+  std::vector<OutlineRequest> CollectOutlines() const;
+  void DrawUi(engine::Camera* camera, int height);
+  void OnPulse(const engine::HapticPulse& pulse);
+  void TakeF12Screenshot();
+  void TrackPhysicsEnd();
+};
+
+void GameWindow::Impl::Input() {
+  const Clock::time_point now = Clock::now();
+  if (frameStart != Clock::time_point{}) {
+    const double ms = Milliseconds(frameStart, now);
+    info.frameMilliseconds = ms;
+    const double fps = ms > 0 ? 1000.0 / ms : 0.0;
+    info.framesPerSecond = info.framesPerSecond == 0 ? fps : info.framesPerSecond * 0.9 + fps * 0.1;
+  }
+  frameStart = now;
+  physicsRan = false;
+
+  engine::InputSystem& game = engine::InputSystem::Get();
+  int width = 0, height = 0, points = 0, pointsHigh = 0;
+  window->DrawableSize(width, height);
+  SDL_GetWindowSize(window->Handle(), &points, &pointsHigh);
+  const float pixelsPerPoint = points > 0 ? static_cast<float>(width) / static_cast<float>(points) : 1.0f;
+  engine::Screen::SetSize(width, height);
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    const bool imguiWants = imgui.ProcessEvent(event);
+    input.Handle(event, imguiWants, game, width, height, pixelsPerPoint);
+    switch (event.type) {
+      case SDL_QUIT: runtime->RequestQuit(); break;
+      case SDL_KEYDOWN:
+        if (!imguiWants && event.key.repeat == 0) HandleKey(event.key);
+        break;
+      default: break;
+    }
+  }
+  input.FeedGamepad(game);
+  inputEnd = Clock::now();
+}
+
+void GameWindow::Impl::HandleKey(const SDL_KeyboardEvent& key) {
+  switch (key.keysym.sym) {
+    case SDLK_F3: overlay.SetVisible(!overlay.Visible()); break;
+    case SDLK_F11: window->SetFullscreen(!window->Fullscreen()); break;
+    case SDLK_F12: screenshotRequested = true; break;
+    default: break;
+  }
+}
+
+void GameWindow::Impl::TrackPhysicsEnd() {
+  // Re-added every frame so it stays the last handler of the physics step, after the world's.
+  if (physicsEndHandler != 0) runtime->RemovePhaseHandler(physicsEndHandler);
+  physicsEndHandler = runtime->AddPhaseHandler(engine::Phase::Physics, [this] {
+    physicsEnd = Clock::now();
+    physicsRan = true;
+  });
+}
+
+void GameWindow::Impl::BuildView(SceneView& view, engine::Camera*& camera) const {
+  view.time = static_cast<float>(runtime->UnscaledTime());
+  if (const auto* settings = runtime->FindService<engine::RenderSettings>()) {
+    view.fog = settings->Fog();
+    view.fogStart = settings->FogStartDistance();
+    view.fogEnd = settings->FogEndDistance();
+    view.fogColor = settings->FogColor();
+  }
+  camera = engine::Camera::Main();
+  if (camera == nullptr || !camera->IsActiveAndEnabled()) {
+    camera = nullptr;
+    return;
+  }
+  // A haptic shake moves only the picture, never the camera object the game sees.
+  engine::Vec3 shake(0.0f);
+  if (const auto* haptics = runtime->FindService<engine::Haptics>()) shake = haptics->ShakeOffset();
+  view.hasCamera = true;
+  view.view = camera->ViewMatrix() * glm::translate(engine::Mat4(1.0f), -shake);
+  view.projection = camera->ProjectionMatrix();
+  view.cameraPosition = camera->transform().Position() + shake;
+  view.cameraForward = camera->transform().Forward();
+}
+
+std::vector<OutlineRequest> GameWindow::Impl::CollectOutlines() const {
+  std::vector<OutlineRequest> requests;
+  for (engine::Outline* outline : engine::FindObjectsOfType<engine::Outline>()) {
+    if (!outline->IsShown() || outline->Width() <= 0.0f) continue;
+    OutlineRequest request;
+    request.color = outline->Color();
+    request.width = outline->Width();
+    for (engine::MeshRenderer* r : outline->gameObject().GetComponentsInChildren<engine::MeshRenderer>())
+      if (r->IsActiveAndEnabled()) request.renderers.push_back(r);
+    if (!request.renderers.empty()) requests.push_back(std::move(request));
+  }
+  return requests;
+}
+
+void GameWindow::Impl::DrawUi(engine::Camera* camera, int height) {
+  const float pixelsToDraw = ImGui::GetIO().DisplaySize.y / static_cast<float>(height);
+  painter.Begin(ImGui::GetBackgroundDrawList(), &imgui, static_cast<float>(height), pixelsToDraw);
+  if (camera != nullptr) painter.DrawHealthBars(*camera);
+  if (auto* ui = runtime->FindService<engine::UiSystem>())
+    for (const engine::UiDrawItem& item : ui->BuildDrawList()) painter.Draw(item);
+}
+
+void GameWindow::Impl::OnPulse(const engine::HapticPulse& pulse) {
+  const engine::RumbleProfile profile = engine::Haptics::ProfileOf(pulse.type);
+  input.Rumble(profile.lowFrequency, profile.highFrequency, static_cast<int>(profile.duration * 1000.0f));
+}
+
+void GameWindow::Impl::Render() {
+  if (failed) return;
+  const Clock::time_point renderStart = Clock::now();
+  info.physicsMilliseconds = physicsRan ? Milliseconds(inputEnd, physicsEnd) : 0.0;
+
+  int width = 0, height = 0;
+  window->DrawableSize(width, height);
+  if (width <= 0 || height <= 0) return;  // minimised
+  engine::Screen::SetSize(width, height);
+  FramebufferSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.depth = false;
+  if (engine::Status s = frame.Ensure(spec); !s) {
+    engine::Log::Error("window: ", s.ErrorMessage());
+    failed = true;
+    return;
+  }
+
+  SceneView view;
+  engine::Camera* camera = nullptr;
+  BuildView(view, camera);
+  const std::vector<OutlineRequest> outlines = view.hasCamera ? CollectOutlines() : std::vector<OutlineRequest>{};
+  if (engine::Status s = scene->Render(view, engine::MeshRenderer::Enabled(), outlines, frame); !s) {
+    engine::Log::Error("window: ", s.ErrorMessage());
+    failed = true;
+    return;
+  }
+
+  imgui.BeginFrame();
+  DrawUi(camera, height);
+  info.objects = runtime->GetScene().ObjectCount();
+  info.drawCalls = scene->Stats().drawCalls;
+  info.instances = scene->Stats().instances;
+  overlay.Draw(info, scene->Stats());
+  for (const auto& panel : panels) panel.second();
+  frame.Bind();
+  imgui.EndFrame();
+
+  if (screenshotRequested) {
+    screenshotRequested = false;
+    TakeF12Screenshot();
+  }
+  frame.BlitColorTo(0, width, height);
+  window->Swap();
+  info.renderMilliseconds = Milliseconds(renderStart, Clock::now());
+  TrackPhysicsEnd();
+}
+
+void GameWindow::Impl::TakeF12Screenshot() {
+  const std::filesystem::path folder =
+      runtime->Options().saveDir.empty() ? std::filesystem::current_path() : runtime->Options().saveDir;
+  const std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+  const std::filesystem::path path =
+      folder / ("screenshot-" + std::string(stamp) + "-" + std::to_string(++screenshotCount) + ".png");
+  if (engine::Status s = WritePng(ReadFrame(frame), path); !s)
+    engine::Log::Error("screenshot: ", s.ErrorMessage());
+  else
+    engine::Log::Info("screenshot: ", path.string());
+}
+
+// --- GameWindow -----------------------------------------------------------------------------
+
+GameWindow::GameWindow(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+
+engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& runtime, const WindowOptions& options) {
+  auto impl = std::make_unique<Impl>();
+  impl->runtime = &runtime;
+  auto window = Window::Open(options);
+  if (!window) return engine::Error{window.ErrorMessage()};
+  impl->window = std::move(window.Value());
+  SceneRendererOptions sceneOptions;
+  sceneOptions.msaaSamples = options.msaaSamples;
+  auto scene = SceneRenderer::Create(sceneOptions);
+  if (!scene) return engine::Error{scene.ErrorMessage()};
+  impl->scene = std::move(scene.Value());
+  if (engine::Status s = impl->imgui.Init(impl->window->Handle(), impl->window->GlContext()); !s)
+    return engine::Error{s.ErrorMessage()};
+  impl->overlay.SetFont(impl->imgui.ToolFont());
+
+  int width = 0, height = 0;
+  impl->window->DrawableSize(width, height);
+  engine::Screen::SetSize(width, height);
+
+  Impl* raw = impl.get();
+  engine::InputSystem::Get();  // its own input phase runs first: feeders and queued input, then ours
+  engine::Haptics::Get().OnPulse.Subscribe(raw, [raw](const engine::HapticPulse& pulse) { raw->OnPulse(pulse); });
+  impl->handlers.push_back(runtime.AddPhaseHandler(engine::Phase::Input, [raw] { raw->Input(); }));
+  impl->handlers.push_back(runtime.AddPhaseHandler(engine::Phase::Render, [raw] { raw->Render(); }));
+  raw->TrackPhysicsEnd();
+  return std::unique_ptr<GameWindow>(new GameWindow(std::move(impl)));
+}
+
+GameWindow::~GameWindow() {
+  for (int id : _impl->handlers) _impl->runtime->RemovePhaseHandler(id);
+  if (auto* haptics = _impl->runtime->FindService<engine::Haptics>()) haptics->OnPulse.Unsubscribe(_impl.get());
+  if (_impl->physicsEndHandler != 0) _impl->runtime->RemovePhaseHandler(_impl->physicsEndHandler);
+  // Impl's members go in reverse order: the GL objects first, the window and its context last.
+}
+
+Image GameWindow::Capture() const { return ReadFrame(_impl->frame); }
+
+engine::Status GameWindow::SaveScreenshot(const std::filesystem::path& path) const {
+  return WritePng(Capture(), path);
+}
+
+int GameWindow::AddPanel(std::function<void()> draw) {
+  const int id = _impl->nextPanel++;
+  _impl->panels.emplace_back(id, std::move(draw));
+  return id;
+}
+
+void GameWindow::RemovePanel(int id) {
+  std::erase_if(_impl->panels, [id](const auto& panel) { return panel.first == id; });
+}
+
+bool GameWindow::DeveloperOverlay() const { return _impl->overlay.Visible(); }
+void GameWindow::SetDeveloperOverlay(bool visible) { _impl->overlay.SetVisible(visible); }
+const FrameInfo& GameWindow::LastFrame() const { return _impl->info; }
+
+}  // namespace render

@@ -1,0 +1,64 @@
+#pragma once
+// The game's window: opens an SDL window with an OpenGL 3.3 core context, and from then on, in
+// every frame of the runtime, polls input (Phase::Input) and draws the scene, the UI and the
+// developer windows (Phase::Render). Closing it asks the runtime to quit.
+//
+// Keys of its own: F3 developer overlay, F11 fullscreen, F12 screenshot into the save folder.
+// This header is free of SDL, OpenGL and ImGui, so app/ can include it.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "engine/core/result.h"
+#include "render/image.h"
+#include "render/window.h"
+
+namespace engine {
+class Runtime;
+}
+
+namespace render {
+
+/// What the last frame cost and held.
+struct FrameInfo {
+  double frameMilliseconds = 0;    // wall time from one frame's start to the next
+  double physicsMilliseconds = 0;  // the frame's physics steps (fixed updates and the world)
+  double renderMilliseconds = 0;   // drawing and presenting
+  double framesPerSecond = 0;      // smoothed
+  size_t objects = 0;
+  int drawCalls = 0;
+  int instances = 0;
+};
+
+class GameWindow {
+ public:
+  /// Opens the window and hooks it into `runtime`'s frames. The window must be destroyed before
+  /// the runtime. Fails with one line that names the cause.
+  static engine::Result<std::unique_ptr<GameWindow>> Open(engine::Runtime& runtime, const WindowOptions& options = {});
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  /// The last rendered frame as the player saw it (3D view, UI and developer windows).
+  Image Capture() const;
+  /// Writes the last rendered frame as a PNG.
+  engine::Status SaveScreenshot(const std::filesystem::path& path) const;
+
+  /// Adds a developer window drawn with ImGui calls every frame (the cheat menu uses one).
+  /// `draw` runs inside the frame's ImGui frame, so it may call any ImGui function.
+  int AddPanel(std::function<void()> draw);
+  void RemovePanel(int id);
+
+  bool DeveloperOverlay() const;
+  void SetDeveloperOverlay(bool visible);
+
+  const FrameInfo& LastFrame() const;
+
+ private:
+  struct Impl;
+  explicit GameWindow(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace render

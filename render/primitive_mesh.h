@@ -1,0 +1,33 @@
+#pragma once
+// The primitive shapes as triangle lists, generated in code. Every shape fits the cube
+// [-0.5, 0.5]^3 around the origin (the plane lies flat at y = 0), so a renderer's size scales it.
+// Triangles wind so that (b - a) x (c - a) points out of the shape.
+//
+// The capsule is a sphere of diameter 1 cut at its equator: `stretch` is -1 on the lower half
+// and +1 on the upper half, and the vertex shader pushes the halves apart to make its height.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/view/mesh_renderer.h"
+
+namespace render {
+
+struct MeshVertex {
+  float position[3];
+  float normal[3];
+  float stretch;
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<uint32_t> indices;
+};
+
+/// A faceted low-poly look: flat faces everywhere except the capsule, which is smooth.
+MeshData GeneratePrimitive(engine::PrimitiveShape shape);
+
+/// The number of shapes in engine::PrimitiveShape.
+inline constexpr int kPrimitiveCount = 6;
+
+}  // namespace render

@@ -1,0 +1,435 @@
+#include "render/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "render/shaders.h"
+
+namespace render {
+
+using engine::Mat4;
+using engine::MeshRenderer;
+using engine::Vec3;
+using engine::Vec4;
+
+namespace {
+
+constexpr int kStyleCount = 5;
+constexpr int kWaterStyle = static_cast<int>(engine::SurfaceStyle::Water);
+constexpr int kUnlitStyle = static_cast<int>(engine::SurfaceStyle::Unlit);
+
+std::string Source(const char* a, const char* b = "") { return std::string("#version 330 core\n") + a + b; }
+
+Vec3 Rgb3(Vec4 c) { return Vec3(c); }
+
+// A stable shade variation per object from where it stands, so a field of equal tiles or trees
+// does not look copied.
+float Variation(Vec3 p) {
+  const float v = std::sin(std::floor(p.x * 2.0f) * 12.9898f + std::floor(p.z * 2.0f) * 78.233f) * 43758.5453f;
+  return v - std::floor(v);
+}
+
+void Copy(float* out, Vec4 v) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+  out[3] = v.w;
+}
+
+// The renderer's instance as the shaders want it, or false when it would not show at all.
+bool MakeInstance(const MeshRenderer& r, InstanceData& out) {
+  if (r.Color().a <= 0.001f) return false;
+  const Mat4 model = r.transform().LocalToWorld() * engine::Trs(r.MeshOffset(), r.MeshRotation(), engine::kVecOne);
+  Vec3 size = r.Size();
+  float stretch = 0.0f;
+  switch (r.Shape()) {
+    case engine::PrimitiveShape::Plane: size.y = 1.0f; break;
+    case engine::PrimitiveShape::Capsule: {
+      // Keep the caps round: the halves take the width, the rest of the height goes between them.
+      const float diameter = (size.x + size.z) * 0.5f;
+      stretch = std::max(size.y - diameter, 0.0f) * 0.5f;
+      size.y = std::min(size.y, diameter);
+      break;
+    }
+    default: break;
+  }
+  const glm::mat3 linear(model);
+  const float det = glm::determinant(linear) * size.x * size.y * size.z;
+  if (!(std::abs(det) > 1e-12f)) return false;  // scaled away to nothing (or not a number)
+  const glm::mat3 normal = glm::transpose(glm::inverse(linear));
+  std::memcpy(out.model, glm::value_ptr(model), sizeof(out.model));
+  std::memcpy(out.normalMatrix, glm::value_ptr(normal), sizeof(out.normalMatrix));
+  Copy(out.size, Vec4(size, stretch));
+  Copy(out.color, r.Color());
+  Copy(out.detail, r.DetailColor());
+  Copy(out.emission, Vec4(r.Emission(), Variation(Vec3(model[3]))));
+  return true;
+}
+
+}  // namespace
+
+Vec3 SceneRenderer::SunDirection() {
+  // Late-morning sun from behind the viewer's left shoulder: long enough shadows to read shapes.
+  static const Vec3 direction = glm::normalize(engine::Euler(52.0f, -35.0f, 0.0f) * engine::kVecForward);
+  return direction;
+}
+
+engine::Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRendererOptions& options) {
+  std::unique_ptr<SceneRenderer> renderer(new SceneRenderer());
+  if (engine::Status s = renderer->Init(options); !s) return engine::Error{s.ErrorMessage()};
+  return renderer;
+}
+
+SceneRenderer::~SceneRenderer() {
+  if (_instanceBuffer != 0) glDeleteBuffers(1, &_instanceBuffer);
+  if (_emptyVao != 0) glDeleteVertexArrays(1, &_emptyVao);
+}
+
+engine::Status SceneRenderer::Init(const SceneRendererOptions& options) {
+  _options = options;
+  GLint maxSamples = 1;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  _options.msaaSamples = std::clamp(_options.msaaSamples, 1, std::max(1, static_cast<int>(maxSamples)));
+  for (int shape = 0; shape < kPrimitiveCount; ++shape)
+    _meshes[shape].Upload(GeneratePrimitive(static_cast<engine::PrimitiveShape>(shape)));
+  glGenBuffers(1, &_instanceBuffer);
+  glGenVertexArrays(1, &_emptyVao);
+
+  struct Program {
+    Shader* target;
+    const char* name;
+    std::string vertex, fragment;
+  };
+  const Program programs[] = {
+      {&_meshShader, "mesh", Source(shaders::kInstanceInputs, shaders::kMeshVertex), Source(shaders::kMeshFragment)},
+      {&_depthShader, "depth", Source(shaders::kInstanceInputs, shaders::kDepthVertex),
+       Source(shaders::kDepthFragment)},
+      {&_skyShader, "sky", Source(shaders::kFullscreenVertex), Source(shaders::kSkyFragment)},
+      {&_outlineShader, "outline", Source(shaders::kFullscreenVertex), Source(shaders::kOutlineFragment)},
+  };
+  for (const Program& p : programs) {
+    auto built = Shader::Build(p.name, p.vertex, p.fragment);
+    if (!built) return engine::Error{built.ErrorMessage()};
+    *p.target = std::move(built.Value());
+  }
+  FramebufferSpec shadow;
+  shadow.width = shadow.height = _options.shadowMapSize;
+  shadow.colorFormat = 0;
+  shadow.depthTexture = true;
+  return _shadow.Ensure(shadow);
+}
+
+void SceneRenderer::CollectInstances(const SceneView& view, const std::vector<MeshRenderer*>& renderers) {
+  _instances.clear();
+  _batches.clear();
+  // Bucket by mesh and style; within a bucket, shadow casters first.
+  std::array<std::vector<InstanceData>, kPrimitiveCount * kStyleCount * 2> buckets;
+  struct Transparent {
+    float distance;
+    int shape, style;
+    InstanceData data;
+  };
+  std::vector<Transparent> transparent;
+  InstanceData data;
+  for (const MeshRenderer* r : renderers) {
+    if (!MakeInstance(*r, data)) continue;
+    const int shape = static_cast<int>(r->Shape());
+    const int style = static_cast<int>(r->Surface());
+    if (r->Color().a < 0.999f) {
+      const Vec3 center(data.model[12], data.model[13], data.model[14]);
+      transparent.push_back({glm::length(center - view.cameraPosition), shape, style, data});
+      continue;
+    }
+    const bool casts = r->CastShadows() && style != kWaterStyle && style != kUnlitStyle;
+    buckets[(shape * kStyleCount + style) * 2 + (casts ? 0 : 1)].push_back(data);
+  }
+  for (int shape = 0; shape < kPrimitiveCount; ++shape) {
+    for (int style = 0; style < kStyleCount; ++style) {
+      const auto& casters = buckets[(shape * kStyleCount + style) * 2];
+      const auto& others = buckets[(shape * kStyleCount + style) * 2 + 1];
+      if (casters.empty() && others.empty()) continue;
+      _batches.push_back({shape, style, _instances.size(), static_cast<int>(casters.size() + others.size()),
+                          static_cast<int>(casters.size())});
+      _instances.insert(_instances.end(), casters.begin(), casters.end());
+      _instances.insert(_instances.end(), others.begin(), others.end());
+      _stats.shadowCasters += static_cast<int>(casters.size());
+    }
+  }
+  std::stable_sort(transparent.begin(), transparent.end(),
+                   [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
+  _transparentFirst = _instances.size();
+  _transparentShapes.clear();
+  _transparentStyles.clear();
+  for (const Transparent& t : transparent) {
+    _instances.push_back(t.data);
+    _transparentShapes.push_back(t.shape);
+    _transparentStyles.push_back(t.style);
+  }
+  _stats.instances = static_cast<int>(_instances.size());
+  _stats.transparent = static_cast<int>(transparent.size());
+}
+
+void SceneRenderer::UploadInstances() {
+  glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
+  const size_t bytes = std::max<size_t>(_instances.size(), 1) * sizeof(InstanceData);
+  // A fresh store each frame lets the driver keep the previous frame's data while it is in use.
+  _instanceCapacity = std::max(_instanceCapacity, bytes);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instanceCapacity), nullptr, GL_STREAM_DRAW);
+  if (!_instances.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_instances.size() * sizeof(InstanceData)),
+                    _instances.data());
+}
+
+void SceneRenderer::DrawRange(int shape, size_t first, int count) {
+  if (count <= 0) return;
+  _meshes[shape].BindInstances(_instanceBuffer, first * sizeof(InstanceData));
+  _meshes[shape].DrawInstanced(count);
+  ++_stats.drawCalls;
+}
+
+void SceneRenderer::ShadowPass(const SceneView& view) {
+  // The shadowed area follows the spot the camera looks at, sized to what it can see there.
+  const Vec3 sun = SunDirection();
+  Vec3 focus = view.cameraPosition + view.cameraForward * 20.0f;
+  float reach = 20.0f;
+  if (view.cameraForward.y < -0.05f) {
+    reach = std::min(-view.cameraPosition.y / view.cameraForward.y, 90.0f);
+    focus = view.cameraPosition + view.cameraForward * reach;
+  }
+  const float tanHalf = view.projection[1][1] != 0.0f ? 1.0f / view.projection[1][1] : 0.6f;
+  const float radius = std::clamp(reach * tanHalf * 2.4f, 10.0f, 70.0f);
+  const Vec3 up = std::abs(sun.y) > 0.99f ? engine::kVecForward : engine::kVecUp;
+  Mat4 lightView = glm::lookAtLH(focus - sun * 100.0f, focus, up);
+  // Move in whole texels so shadow edges don't crawl as the camera glides.
+  const float texel = 2.0f * radius / static_cast<float>(_options.shadowMapSize);
+  const glm::vec4 origin = lightView * glm::vec4(focus, 1.0f);
+  const glm::vec2 snapped = glm::floor(glm::vec2(origin) / texel) * texel;
+  lightView = glm::translate(Mat4(1.0f), Vec3(snapped - glm::vec2(origin), 0.0f)) * lightView;
+  const Mat4 lightProjection = glm::orthoLH_NO(-radius, radius, -radius, radius, 1.0f, 220.0f);
+  _lightViewProjection = lightProjection * lightView;
+  const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+  _shadowMatrix = bias * _lightViewProjection;
+  _shadowTexel = texel;
+
+  _shadow.Bind();
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  _depthShader.Use();
+  _depthShader.Set("uViewProjection", _lightViewProjection);
+  _depthShader.Set("uTime", view.time);
+  _depthShader.Set("uMaskValue", Vec4(1.0f));
+  for (const Batch& b : _batches) {
+    if (b.casters == 0) continue;
+    _depthShader.Set("uStyle", b.style);
+    DrawRange(b.shape, b.first, b.casters);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::SkyPass(const SceneView& view) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  _skyShader.Use();
+  _skyShader.Set("uInverseViewProjection", glm::inverse(view.projection * view.view));
+  _skyShader.Set("uCameraPosition", view.cameraPosition);
+  _skyShader.Set("uSkyTop", Rgb3(engine::Palette::kSkyTop));
+  // With fog on, the horizon melts into the fog colour so the far edge of the world has no seam.
+  _skyShader.Set("uSkyHorizon", Rgb3(view.fog ? view.fogColor : engine::Palette::kSkyHorizon));
+  _skyShader.Set("uSunDirection", -SunDirection());
+  glBindVertexArray(_emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++_stats.drawCalls;
+}
+
+void SceneRenderer::SetSceneUniforms(Shader& shader, const SceneView& view) {
+  shader.Use();
+  shader.Set("uViewProjection", view.projection * view.view);
+  shader.Set("uTime", view.time);
+  shader.Set("uCameraPosition", view.cameraPosition);
+  shader.Set("uSunDirection", -SunDirection());
+  shader.Set("uSunColor", Rgb3(engine::Palette::kSunlight) * 0.62f);
+  shader.Set("uSkyAmbient", Vec3(0.66f, 0.72f, 0.82f));
+  shader.Set("uGroundAmbient", Rgb3(engine::Palette::kGroundBounce) * 0.7f);
+  shader.Set("uShadowTint", Rgb3(engine::Palette::kShadow) * 1.6f);
+  shader.Set("uFogColor", view.fogColor);
+  shader.Set("uFogOn", view.fog ? 1 : 0);
+  shader.Set("uFog", engine::Vec2(view.fogStart, view.fogEnd));
+  shader.Set("uShadowMatrix", _shadowMatrix);
+  shader.Set("uShadowTexel", _shadowTexel);
+  shader.Set("uShadowMap", 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, _shadow.DepthTexture());
+}
+
+void SceneRenderer::OpaquePass(const SceneView& view) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  SetSceneUniforms(_meshShader, view);
+  for (const Batch& b : _batches) {
+    _meshShader.Set("uStyle", b.style);
+    DrawRange(b.shape, b.first, b.count);
+  }
+}
+
+void SceneRenderer::TransparentPass(const SceneView& view) {
+  if (_transparentShapes.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  SetSceneUniforms(_meshShader, view);
+  // Far to near; neighbours of the same mesh and style share a draw, which keeps their order.
+  size_t i = 0;
+  while (i < _transparentShapes.size()) {
+    size_t j = i + 1;
+    while (j < _transparentShapes.size() && _transparentShapes[j] == _transparentShapes[i] &&
+           _transparentStyles[j] == _transparentStyles[i])
+      ++j;
+    _meshShader.Set("uStyle", _transparentStyles[i]);
+    DrawRange(_transparentShapes[i], _transparentFirst + i, static_cast<int>(j - i));
+    i = j;
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void SceneRenderer::CollectOutlines(const std::vector<OutlineRequest>& outlines, const SceneView& view, int width,
+                                    int height) {
+  _outlines.clear();
+  const Mat4 viewProjection = view.projection * view.view;
+  InstanceData data;
+  for (const OutlineRequest& request : outlines) {
+    PreparedOutline prepared;
+    prepared.first = _instances.size();
+    prepared.color = request.color;
+    prepared.widthPixels = std::max(request.width, 0.0f) * static_cast<float>(height) / 960.0f;
+    glm::vec2 low(1e9f), high(-1e9f);
+    for (const MeshRenderer* r : request.renderers) {
+      if (!MakeInstance(*r, data)) continue;
+      _instances.push_back(data);
+      prepared.shapes.push_back(static_cast<int>(r->Shape()));
+      prepared.styles.push_back(static_cast<int>(r->Surface()));
+      const MeshRenderer::Bounds bounds = r->WorldBounds();
+      for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 sign(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f);
+        const glm::vec4 clip = viewProjection * glm::vec4(bounds.center + bounds.extents * sign, 1.0f);
+        if (clip.w <= 0.01f) {  // behind the camera: the ring may reach anywhere
+          low = glm::vec2(-1.0f);
+          high = glm::vec2(1.0f);
+          continue;
+        }
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        low = glm::min(low, ndc);
+        high = glm::max(high, ndc);
+      }
+    }
+    if (prepared.shapes.empty()) continue;
+    // Only the screen area around the shapes and their ring is touched.
+    const int margin = static_cast<int>(std::ceil(prepared.widthPixels)) + 2;
+    low = glm::clamp(low, glm::vec2(-1.0f), glm::vec2(1.0f));
+    high = glm::clamp(high, glm::vec2(-1.0f), glm::vec2(1.0f));
+    const int x0 = std::max(0, static_cast<int>((low.x * 0.5f + 0.5f) * static_cast<float>(width)) - margin);
+    const int y0 = std::max(0, static_cast<int>((low.y * 0.5f + 0.5f) * static_cast<float>(height)) - margin);
+    const int x1 = std::min(width, static_cast<int>((high.x * 0.5f + 0.5f) * static_cast<float>(width)) + margin);
+    const int y1 = std::min(height, static_cast<int>((high.y * 0.5f + 0.5f) * static_cast<float>(height)) + margin);
+    if (x1 <= x0 || y1 <= y0) continue;
+    prepared.scissor = glm::ivec4(x0, y0, x1 - x0, y1 - y0);
+    _outlines.push_back(std::move(prepared));
+  }
+}
+
+void SceneRenderer::OutlinePass(const SceneView& view, const Framebuffer& target) {
+  if (_outlines.empty()) return;
+  FramebufferSpec spec;
+  spec.width = target.Width();
+  spec.height = target.Height();
+  spec.colorFormat = GL_R8;
+  spec.depth = false;
+  if (!_mask.Ensure(spec)) return;
+  const Mat4 viewProjection = view.projection * view.view;
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_SCISSOR_TEST);
+  for (const PreparedOutline& outline : _outlines) {
+    const glm::ivec4& box = outline.scissor;
+    // The outlined shapes as a mask (seen through anything in front), then a ring around it.
+    _mask.Bind();
+    glScissor(box.x, box.y, box.z, box.w);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    _depthShader.Use();
+    _depthShader.Set("uViewProjection", viewProjection);
+    _depthShader.Set("uTime", view.time);
+    _depthShader.Set("uMaskValue", Vec4(1.0f));
+    for (size_t i = 0; i < outline.shapes.size(); ++i) {
+      _depthShader.Set("uStyle", outline.styles[i]);
+      DrawRange(outline.shapes[i], outline.first + i, 1);
+    }
+    target.Bind();
+    glScissor(box.x, box.y, box.z, box.w);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _outlineShader.Use();
+    _outlineShader.Set("uMask", 0);
+    _outlineShader.Set("uColor", outline.color);
+    _outlineShader.Set("uWidth", outline.widthPixels);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _mask.ColorTexture());
+    glBindVertexArray(_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++_stats.drawCalls;
+    ++_stats.outlines;
+    glDisable(GL_BLEND);
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<MeshRenderer*>& renderers,
+                                     const std::vector<OutlineRequest>& outlines, const Framebuffer& target) {
+  _stats = {};
+  FramebufferSpec spec;
+  spec.width = target.Width();
+  spec.height = target.Height();
+  spec.samples = _options.msaaSamples;
+  if (engine::Status s = _scene.Ensure(spec); !s) return s;
+
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // the meshes wind outward in a left-handed world (see primitive_mesh.h)
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+
+  if (view.hasCamera) {
+    CollectInstances(view, renderers);
+    CollectOutlines(outlines, view, target.Width(), target.Height());
+    UploadInstances();
+    ShadowPass(view);
+  }
+  _scene.Bind();
+  glClearColor(engine::Palette::kSkyHorizon.r, engine::Palette::kSkyHorizon.g, engine::Palette::kSkyHorizon.b, 1.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (view.hasCamera) {
+    SkyPass(view);
+    OpaquePass(view);
+    TransparentPass(view);
+  }
+  _scene.BlitColorTo(target.Id(), target.Width(), target.Height());
+  if (view.hasCamera) OutlinePass(view, target);
+
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glBindVertexArray(0);
+  return {};
+}
+
+}  // namespace render

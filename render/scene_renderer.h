@@ -1,0 +1,118 @@
+#pragma once
+// Draws the 3D scene into a framebuffer: the sun's shadow map, the sky, every opaque mesh
+// renderer as one instanced draw per mesh and surface style, the transparent ones back to front,
+// then the outline rings. Needs a current OpenGL 3.3 core context.
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/result.h"
+#include "engine/view/mesh_renderer.h"
+#include "render/framebuffer.h"
+#include "render/gpu_mesh.h"
+#include "render/shader.h"
+
+namespace render {
+
+/// What the scene is seen through this frame.
+struct SceneView {
+  bool hasCamera = false;
+  engine::Mat4 view{1.0f};
+  engine::Mat4 projection{1.0f};
+  engine::Vec3 cameraPosition{0.0f};
+  engine::Vec3 cameraForward{0.0f, 0.0f, 1.0f};
+  /// Linear fog between these distances from the camera.
+  bool fog = false;
+  float fogStart = 0.0f;
+  float fogEnd = 0.0f;
+  engine::Vec4 fogColor = engine::Palette::kSkyHorizon;
+  /// Seconds that drive water and other idle motion.
+  float time = 0.0f;
+};
+
+/// Renderers to ring with one outline colour and width (pixels at the 960-pixel-high reference).
+struct OutlineRequest {
+  std::vector<const engine::MeshRenderer*> renderers;
+  engine::Vec4 color = engine::Palette::kOutline;
+  float width = 4.0f;
+};
+
+struct SceneStats {
+  int drawCalls = 0;
+  int instances = 0;
+  int shadowCasters = 0;
+  int transparent = 0;
+  int outlines = 0;
+};
+
+struct SceneRendererOptions {
+  int msaaSamples = 4;
+  int shadowMapSize = 2048;
+};
+
+class SceneRenderer {
+ public:
+  static engine::Result<std::unique_ptr<SceneRenderer>> Create(const SceneRendererOptions& options);
+  ~SceneRenderer();
+
+  /// Renders into `target` (its whole area). `renderers` are drawn as they are posed now.
+  engine::Status Render(const SceneView& view, const std::vector<engine::MeshRenderer*>& renderers,
+                        const std::vector<OutlineRequest>& outlines, const Framebuffer& target);
+  const SceneStats& Stats() const { return _stats; }
+
+  /// The direction sunlight travels in (world space, unit length).
+  static engine::Vec3 SunDirection();
+
+ private:
+  struct Batch {
+    int shape;
+    int style;
+    size_t first;   // index of the first instance in _instances
+    int count;
+    int casters;    // the first `casters` of the batch cast shadows
+  };
+
+  SceneRenderer() = default;
+  engine::Status Init(const SceneRendererOptions& options);
+  void CollectInstances(const SceneView& view, const std::vector<engine::MeshRenderer*>& renderers);
+  void UploadInstances();
+  void ShadowPass(const SceneView& view);
+  void SkyPass(const SceneView& view);
+  void OpaquePass(const SceneView& view);
+  void TransparentPass(const SceneView& view);
+  void CollectOutlines(const std::vector<OutlineRequest>& outlines, const SceneView& view, int width, int height);
+  void OutlinePass(const SceneView& view, const Framebuffer& target);
+  void SetSceneUniforms(Shader& shader, const SceneView& view);
+  void DrawRange(int shape, size_t first, int count);
+
+  struct PreparedOutline {
+    size_t first = 0;  // its instances in _instances
+    std::vector<int> shapes, styles;
+    engine::Vec4 color{1.0f};
+    float widthPixels = 0.0f;
+    glm::ivec4 scissor{0};
+  };
+
+  SceneRendererOptions _options;
+  std::array<GpuMesh, kPrimitiveCount> _meshes;
+  Shader _meshShader, _depthShader, _skyShader, _outlineShader;
+  Framebuffer _scene, _shadow, _mask;
+  GLuint _instanceBuffer = 0;
+  size_t _instanceCapacity = 0;
+  GLuint _emptyVao = 0;
+
+  // This frame's instances: opaque batches, then transparent (far to near), then outline masks.
+  std::vector<PreparedOutline> _outlines;
+  std::vector<InstanceData> _instances;
+  std::vector<Batch> _batches;
+  size_t _transparentFirst = 0;
+  std::vector<int> _transparentShapes, _transparentStyles;
+  engine::Mat4 _shadowMatrix{1.0f};
+  engine::Mat4 _lightViewProjection{1.0f};
+  float _shadowTexel = 0.05f;
+  SceneStats _stats;
+};
+
+}  // namespace render

@@ -1,0 +1,247 @@
+#pragma once
+// GLSL sources of the scene passes (OpenGL 3.3 core).
+//
+//   kMeshVertex / kMeshFragment   lit primitives, one instanced draw per mesh and surface style
+//   kDepthVertex / kDepthFragment the sun's shadow map, and the outline masks
+//   kSkyVertex / kSkyFragment     the sky gradient behind everything
+//   kOutlineFragment              the outline ring around a mask (full-screen triangle)
+
+namespace render::shaders {
+
+// Per vertex: position, normal, capsule stretch. Per instance: model matrix (object pose and
+// scale, the mesh offset and rotation), normal matrix, size (w: capsule stretch), colour,
+// detail colour, emission (w: a per-object variation seed).
+inline constexpr const char* kInstanceInputs = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aStretch;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in mat3 iNormalMatrix;
+layout(location = 10) in vec4 iSize;
+layout(location = 11) in vec4 iColor;
+layout(location = 12) in vec4 iDetail;
+layout(location = 13) in vec4 iEmission;
+
+uniform float uTime;
+uniform int uStyle;
+
+vec3 LocalPosition() { return aPosition * iSize.xyz + vec3(0.0, aStretch * iSize.w, 0.0); }
+
+// Low rolling waves; only water moves its vertices.
+float Wave(vec2 p, float t) {
+  return 0.06 * sin(p.x * 0.9 + t * 1.3) + 0.05 * sin(p.y * 1.3 - t * 1.1) + 0.03 * sin((p.x + p.y) * 2.1 + t * 2.0);
+}
+
+vec4 WorldPosition() {
+  vec4 world = iModel * vec4(LocalPosition(), 1.0);
+  if (uStyle == 2) world.y += Wave(world.xz, uTime);
+  return world;
+}
+)";
+
+inline constexpr const char* kMeshVertex = R"(
+uniform mat4 uViewProjection;
+
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vLocal;
+out vec3 vLocalNormal;
+flat out vec3 vSize;
+flat out vec4 vColor;
+flat out vec4 vDetail;
+flat out vec4 vEmission;
+
+void main() {
+  vec4 world = WorldPosition();
+  vWorld = world.xyz;
+  vNormal = iNormalMatrix * (aNormal / iSize.xyz);
+  vLocal = aPosition;
+  vLocalNormal = aNormal;
+  vSize = vec3(length(iModel[0].xyz), length(iModel[1].xyz), length(iModel[2].xyz)) * iSize.xyz;
+  vColor = iColor;
+  vDetail = iDetail;
+  vEmission = iEmission;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vLocal;
+in vec3 vLocalNormal;
+flat in vec3 vSize;
+flat in vec4 vColor;
+flat in vec4 vDetail;
+flat in vec4 vEmission;
+
+uniform int uStyle;
+uniform float uTime;
+uniform vec3 uCameraPosition;
+uniform vec3 uSunDirection;   // towards the sun
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uShadowTint;
+uniform vec4 uFogColor;
+uniform int uFogOn;
+uniform vec2 uFog;            // start, end
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+uniform float uShadowTexel;   // world units per shadow map texel
+
+out vec4 oColor;
+
+float ShadowAt(vec3 world, vec3 n) {
+  // Offset along the normal by about a texel so flat faces don't shadow themselves.
+  vec4 p = uShadowMatrix * vec4(world + n * uShadowTexel * 1.5, 1.0);
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  vec2 texel = vec2(1.0 / float(textureSize(uShadowMap, 0).x));
+  float sum = 0.0;
+  sum += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * texel, p.z));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(0.75, -0.75) * texel, p.z));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * texel, p.z));
+  sum += texture(uShadowMap, vec3(p.xy + vec2(0.75, 0.75) * texel, p.z));
+  // Fade out towards the rim of the shadowed area instead of ending in a hard line.
+  vec2 rim = abs(p.xy - 0.5) * 2.0;
+  float fade = smoothstep(0.8, 1.0, max(rim.x, rim.y));
+  return mix(sum * 0.25, 1.0, fade);
+}
+
+float Hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
+
+float Veins(vec3 p) {
+  float v = sin(p.x * 5.1 + sin(p.y * 3.3) * 1.7) * sin(p.z * 4.7 + sin(p.x * 2.9) * 1.4) + 0.6 * sin(p.y * 6.3 + p.z * 2.2);
+  return smoothstep(0.72, 0.9, abs(v));
+}
+
+vec3 Lit(vec3 base, vec3 n, float shadowed) {
+  float ndl = max(dot(n, uSunDirection), 0.0);
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  float sun = ndl * shadowed;
+  vec3 light = ambient + uSunColor * sun;
+  // Shade towards a cool tint rather than black, as in painted daylight.
+  light = mix(light, light * uShadowTint, (1.0 - sun) * 0.35);
+  return base * light;
+}
+
+void main() {
+  vec3 n = normalize(vNormal);
+  vec3 base = vColor.rgb;
+  vec3 emission = vEmission.rgb;
+  float variation = vEmission.w;
+
+  if (uStyle == 4) {  // unlit
+    oColor = vec4(base + emission, vColor.a);
+    return;
+  }
+  if (uStyle == 1) {  // tile
+    if (vLocalNormal.y > 0.5) {
+      vec2 toEdge = (0.5 - abs(vLocal.xz)) * vSize.xz;
+      float edge = min(toEdge.x, toEdge.y);
+      base *= mix(0.78, 1.0, smoothstep(0.02, 0.16, edge));
+      base *= 0.96 + 0.08 * variation;
+    } else if (vLocalNormal.y < -0.5) {
+      base = vDetail.rgb * 0.6;
+    } else {
+      float below = (0.5 - vLocal.y) * vSize.y;
+      base = below < 0.12 ? base * 0.82 : vDetail.rgb * mix(0.72, 1.0, vLocal.y + 0.5);
+    }
+  } else if (uStyle == 2) {  // water
+    n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (n.y < 0.0) n = -n;
+    vec3 toEye = normalize(uCameraPosition - vWorld);
+    float facing = clamp(dot(toEye, n), 0.0, 1.0);
+    base = mix(vDetail.rgb, vColor.rgb, pow(facing, 0.6));
+    float ripple = sin(vWorld.x * 2.3 + uTime * 1.7) * sin(vWorld.z * 2.9 - uTime * 1.3);
+    base += vec3(0.10) * smoothstep(0.75, 0.95, ripple);
+    vec3 h = normalize(toEye + uSunDirection);
+    emission += uSunColor * pow(max(dot(n, h), 0.0), 90.0) * 0.9;
+  } else if (uStyle == 3) {  // ore veins
+    float vein = Veins(vLocal * max(vSize, vec3(0.5)));
+    base = mix(base, vDetail.rgb, vein);
+    emission += vDetail.rgb * vein * 0.25;
+  }
+  if (uStyle == 0) {
+    // A little darker towards the foot of each part, so stacked parts read apart.
+    base *= mix(0.86, 1.0, clamp(vLocal.y + 0.5, 0.0, 1.0));
+  }
+
+  float shadowed = ShadowAt(vWorld, n);
+  vec3 color = Lit(base, n, shadowed) + emission;
+  if (uStyle == 2) color = mix(color, color * uShadowTint * 1.3, (1.0 - shadowed) * 0.5);
+
+  if (uFogOn != 0) {
+    // Linear in the distance from the camera: clear before the start, all fog from the end.
+    float distance = length(vWorld - uCameraPosition);
+    float amount = uFog.y > uFog.x ? clamp((distance - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0)
+                                   : step(uFog.y, distance);
+    color = mix(color, uFogColor.rgb, amount);
+  }
+  oColor = vec4(color, vColor.a);
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * WorldPosition(); }
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+uniform vec4 uMaskValue;
+out vec4 oColor;
+void main() { oColor = uMaskValue; }
+)";
+
+inline constexpr const char* kFullscreenVertex = R"(
+out vec2 vNdc;
+void main() {
+  // One triangle that covers the screen.
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSunDirection;
+out vec4 oColor;
+void main() {
+  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+  float up = clamp(dir.y, 0.0, 1.0);
+  vec3 color = mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.55, up));
+  color += vec3(1.0, 0.95, 0.8) * pow(max(dot(dir, uSunDirection), 0.0), 200.0) * 0.6;
+  oColor = vec4(color, 1.0);
+}
+)";
+
+inline constexpr const char* kOutlineFragment = R"(
+in vec2 vNdc;
+uniform sampler2D uMask;
+uniform vec4 uColor;
+uniform float uWidth;   // pixels
+out vec4 oColor;
+void main() {
+  vec2 size = vec2(textureSize(uMask, 0));
+  vec2 uv = gl_FragCoord.xy / size;
+  float inside = texture(uMask, uv).r;
+  if (inside > 0.5) discard;
+  float ring = 0.0;
+  for (int i = 0; i < 16; ++i) {
+    float a = float(i) * 0.39269908;
+    vec2 dir = vec2(cos(a), sin(a)) / size;
+    ring = max(ring, texture(uMask, uv + dir * uWidth).r);
+    ring = max(ring, texture(uMask, uv + dir * uWidth * 0.5).r);
+  }
+  if (ring <= 0.0) discard;
+  oColor = vec4(uColor.rgb, uColor.a * clamp(ring * 1.5, 0.0, 1.0));
+}
+)";
+
+}  // namespace render::shaders

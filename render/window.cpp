@@ -1,0 +1,70 @@
+#include "render/window.h"
+
+#include <SDL.h>
+
+#include "engine/core/log.h"
+#include "render/gl.h"
+
+namespace render {
+
+engine::Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return engine::Error{std::string("no display to open the window on (") + SDL_GetError() +
+                         "); run with --headless, or under xvfb-run"};
+  }
+  // Gamepads are optional: a machine without them still gets its window.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    engine::Log::Info("window: no gamepad support (", SDL_GetError(), ")");
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The scene is drawn offscreen and copied in, so the window needs no depth or samples.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  std::unique_ptr<Window> window(new Window());
+  window->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, flags);
+  if (window->_window == nullptr)
+    return engine::Error{std::string("cannot create the window (") + SDL_GetError() + ")"};
+  window->_context = SDL_GL_CreateContext(window->_window);
+  if (window->_context == nullptr)
+    return engine::Error{std::string("OpenGL 3.3 core is not available (") + SDL_GetError() + ")"};
+  SDL_GL_MakeCurrent(window->_window, window->_context);
+  if (epoxy_gl_version() < 33)
+    return engine::Error{"OpenGL 3.3 core is not available (the context has " +
+                         std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10) + ")"};
+  if (options.vsync) {
+    // Adaptive sync where the driver has it, plain vsync otherwise.
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  } else {
+    SDL_GL_SetSwapInterval(0);
+  }
+  engine::Log::Info("window: OpenGL ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
+                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  return window;
+}
+
+Window::~Window() {
+  if (_context != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+  if (_window != nullptr) SDL_DestroyWindow(_window);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(_window, &width, &height); }
+
+bool Window::Fullscreen() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void Window::SetFullscreen(bool fullscreen) {
+  SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(_window); }
+
+}  // namespace render

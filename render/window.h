@@ -1,0 +1,48 @@
+#pragma once
+// The SDL window with its OpenGL 3.3 core context. One at a time per process.
+
+#include <memory>
+#include <string>
+
+#include "engine/core/result.h"
+
+struct SDL_Window;
+
+namespace render {
+
+struct WindowOptions {
+  std::string title = "Bridgefall";
+  /// Portrait, like the phone the game was laid out for.
+  int width = 540;
+  int height = 960;
+  bool vsync = true;
+  bool fullscreen = false;
+  /// Not shown on the desktop (tests and benchmarks still render offscreen).
+  bool hidden = false;
+  /// Antialiasing samples of the 3D view (1: none).
+  int msaaSamples = 4;
+};
+
+class Window {
+ public:
+  /// Fails with one line that names the cause, "no display ..." when there is no display.
+  static engine::Result<std::unique_ptr<Window>> Open(const WindowOptions& options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  SDL_Window* Handle() const { return _window; }
+  void* GlContext() const { return _context; }
+  /// Size of the drawable area in pixels.
+  void DrawableSize(int& width, int& height) const;
+  bool Fullscreen() const;
+  void SetFullscreen(bool fullscreen);
+  void Swap();
+
+ private:
+  Window() = default;
+  SDL_Window* _window = nullptr;
+  void* _context = nullptr;
+};
+
+}  // namespace render
