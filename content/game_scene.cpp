@@ -1,0 +1,144 @@
+#include "content/game_scene.h"
+
+#include <string>
+
+#include "engine/core/data.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "framework/flow/communicator.h"
+#include "framework/ui/in_game_screen.h"
+#include "framework/ui/money.h"
+#include "framework/ui/progress_bar.h"
+#include "framework/ui/tap_to_start.h"
+#include "framework/ui/ui_manager.h"
+#include "game/level/level_file.h"
+#include "game/level/level_loader.h"
+
+// Index of the scene's parts:
+//   1. the hub and the level loader (the hub reads the level list when it is created)
+//   2. the interface root: screen manager, start screen, in-game screen with its progress bar
+//   3. the wallet
+
+namespace content {
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec4;
+
+// Portrait phone, in canvas reference units.
+constexpr Vec2 kReference{1080.0f, 1920.0f};
+const Vec4 kLabelColor{1.0f, 1.0f, 1.0f, 1.0f};
+
+engine::RectTransform& Rect(engine::GameObject& object) { return engine::RectTransform::Of(object); }
+
+/// A child rect anchored at `anchor` of its parent, `size` units, `offset` from the anchor.
+engine::GameObject& Element(engine::Scene& scene, const std::string& name, engine::GameObject& parent, Vec2 anchor,
+                            Vec2 size, Vec2 offset = {0.0f, 0.0f}) {
+  engine::GameObject& object = scene.CreateObject(name, &parent.transform());
+  auto& rect = Rect(object);
+  rect.SetAnchors(anchor, anchor);
+  rect.SetSizeDelta(size);
+  rect.SetAnchoredPosition(offset);
+  return object;
+}
+
+engine::Text& Label(engine::GameObject& object, int fontSize, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
+  auto& text = object.AddComponent<engine::Text>();
+  text.SetFontSize(fontSize);
+  text.SetAlignment(alignment);
+  text.SetColor(kLabelColor);
+  text.SetRaycastTarget(false);
+  return text;
+}
+
+void AddLevelLoader(engine::Scene& scene, Tamsel::Scripts::Communicator& hub) {
+  engine::GameObject& object = scene.CreateObject("LevelLoader");
+  auto& loader = object.AddComponent<LevelControl::LevelLoader>();
+  auto levels = LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt"));
+  if (!levels) {
+    engine::Log::Error(levels.ErrorMessage());
+    engine::Runtime::Current().RequestQuit();
+    return;
+  }
+  // The level templates themselves come with the level construction; the list and its tutorial
+  // flags are what the hub and the progress record work with.
+  for (const LevelControl::LevelFile& level : levels.Value())
+    loader.Levels.push_back(LevelControl::LevelTemplate{engine::Prefab(), level.isTutorial});
+  hub.SetLevelLoader(&loader);
+}
+
+void AddStartScreen(engine::Scene& scene, engine::GameObject& root) {
+  engine::GameObject& screen = scene.CreateObject("TapToStart", &root.transform());
+  Rect(screen).Stretch();
+  // An invisible target over the whole screen: a press anywhere starts the level.
+  auto& area = screen.AddComponent<engine::Image>();
+  area.SetColor(Vec4(0.0f, 0.0f, 0.0f, 0.0f));
+  auto& tap = screen.AddComponent<Tamsel::UI::Scripts::TapToStart>();
+  engine::GameObject& level = Element(scene, "LevelNumber", screen, {0.5f, 0.75f}, {900.0f, 160.0f});
+  tap.SetLevelNumberLabel(&Label(level, 110));
+}
+
+void AddInGameScreen(engine::Scene& scene, engine::GameObject& root) {
+  engine::GameObject& screen = scene.CreateObject("InGameScreen", &root.transform());
+  screen.SetActive(false);  // shown at game start
+  Rect(screen).Stretch();
+  auto& inGame = screen.AddComponent<Tamsel::UI::Scripts::InGameScreen>();
+  engine::GameObject& level = Element(scene, "CurrentLevel", screen, {0.5f, 1.0f}, {600.0f, 90.0f}, {0.0f, -110.0f});
+  inGame.SetCurrentLevelLabel(&Label(level, 64));
+
+  engine::GameObject& bar = Element(scene, "ProgressBar", screen, {0.5f, 1.0f}, {640.0f, 44.0f}, {0.0f, -200.0f});
+  auto& progress = bar.AddComponent<Tamsel::UI::Scripts::ProgressBar>();
+  engine::GameObject& back = Element(scene, "Background", bar, {0.5f, 0.5f}, {0.0f, 0.0f});
+  Rect(back).Stretch();
+  auto& backImage = back.AddComponent<engine::Image>();
+  backImage.SetColor(Vec4(0.1f, 0.12f, 0.16f, 0.8f));
+  backImage.SetRaycastTarget(false);
+  engine::GameObject& fill = Element(scene, "Fill", bar, {0.5f, 0.5f}, {0.0f, 0.0f});
+  Rect(fill).Stretch();
+  auto& fillImage = fill.AddComponent<engine::Image>();
+  fillImage.SetColor(Vec4(0.35f, 0.8f, 0.3f, 1.0f));
+  fillImage.SetType(engine::ImageType::Filled);
+  fillImage.SetFillMethod(engine::FillMethod::Horizontal);
+  fillImage.SetFillOrigin(0);
+  fillImage.SetFillAmount(0.0f);
+  fillImage.SetRaycastTarget(false);
+  engine::GameObject& from = Element(scene, "FromLevel", bar, {0.0f, 0.5f}, {110.0f, 80.0f}, {-70.0f, 0.0f});
+  engine::GameObject& to = Element(scene, "ToLevel", bar, {1.0f, 0.5f}, {110.0f, 80.0f}, {70.0f, 0.0f});
+  progress.SetParts(&fillImage, &Label(from, 52), &Label(to, 52));
+}
+
+void AddInterface(engine::Scene& scene) {
+  engine::GameObject& root = scene.CreateObject("UI");
+  auto& canvas = root.AddComponent<engine::Canvas>();
+  canvas.SetReferenceResolution(kReference);
+  canvas.SetMatchWidthOrHeight(0.5f);
+  root.AddComponent<Tamsel::UI::Scripts::UIManager>();
+  AddStartScreen(scene, root);
+  AddInGameScreen(scene, root);
+
+  engine::GameObject& wallet = scene.CreateObject("Money", &root.transform());
+  Rect(wallet).Stretch();
+  wallet.AddComponent<Tamsel::UI::Scripts::CoinsBehaviour::Money>();
+}
+
+}  // namespace
+
+void BuildGameScene(engine::Scene& scene) {
+  // The hub's object wakes once the scene data it reads (the level loader) is in place.
+  engine::GameObject& hubObject = scene.CreateObject("Communicator");
+  hubObject.SetActive(false);
+  auto& hub = hubObject.AddComponent<Tamsel::Scripts::Communicator>();
+  AddLevelLoader(scene, hub);
+  hubObject.SetActive(true);
+
+  AddInterface(scene);
+}
+
+void RegisterScenes(engine::Runtime& runtime) { runtime.RegisterScene(kGameScene, BuildGameScene); }
+
+}  // namespace content
