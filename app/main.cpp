@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "content/game_scene.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 
@@ -42,11 +43,13 @@ int main(int argc, char** argv) {
   options.dataDir = dataDir;
   options.seed = seed;
   engine::Runtime runtime(options);
+  content::RegisterScenes(runtime);
 
   if (!headless) {
     std::cerr << "bridgefall: this build has no window yet; run with --headless\n";
     return 1;
   }
+  runtime.LoadSceneNow(content::kGameScene);
   if (frames > 0) {
     runtime.RunFrames(frames);
   } else {
