@@ -141,7 +141,9 @@ class Tween {
   }
 
   // --- Any value, through a getter and a setter --------------------------------------------
-  // Without SetTarget these belong to nothing: only their handle or KillAll ends them.
+  // Without SetTarget these belong to nothing: only their handle or KillAll ends them, and the
+  // getter and setter must stay safe to call until then. A tween whose functions capture a
+  // component should SetTarget(that component), so that destroying it ends the tween.
   static Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
   static Tween To(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 end, float duration);
   static Tween Punch(std::function<Vec3()> getter, std::function<void(Vec3)> setter, Vec3 punch, float duration,
