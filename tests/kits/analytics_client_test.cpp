@@ -5,9 +5,9 @@
 #include <net/if.h>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +26,15 @@ using kits::analytics::NetworkReachability;
 using testsupport::KeysOf;
 using testsupport::LogCapture;
 using testsupport::ReadAnalyticsDb;
+
+// "2026-12-23T08:47:12.345Z"
+bool IsUtcStamp(const std::string& text) {
+  const std::string shape = "dddd-dd-ddTdd:dd:dd.dddZ";
+  if (text.size() != shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i]) return false;
+  return true;
+}
 
 class AnalyticsClientTest : public testsupport::RuntimeTest {
  protected:
@@ -55,8 +64,7 @@ TEST_F(AnalyticsClientTest, ReportingOnlyBuffersAndSendingWritesEveryEventInOrde
   EXPECT_TRUE(rows[1].params["alpha"].is_number_integer());
   EXPECT_EQ(rows[1].params["alpha"], -7);
   EXPECT_TRUE(rows[1].params["mid"].is_string());
-  const std::regex utc(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)");
-  EXPECT_TRUE(std::regex_match(rows[0].time, utc)) << rows[0].time;
+  EXPECT_TRUE(IsUtcStamp(rows[0].time)) << rows[0].time;
 
   // A second send appends and writes nothing twice.
   Report("rate_us", {{"rate_result", int32_t{5}}});
