@@ -268,6 +268,7 @@ engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& ru
   impl->window = std::move(window.Value());
   SceneRendererOptions sceneOptions;
   sceneOptions.msaaSamples = options.msaaSamples;
+  sceneOptions.shadowMapSize = options.shadowMapSize;
   auto scene = SceneRenderer::Create(sceneOptions);
   if (!scene) return engine::Error{scene.ErrorMessage()};
   impl->scene = std::move(scene.Value());
@@ -314,5 +315,6 @@ void GameWindow::RemovePanel(int id) {
 bool GameWindow::DeveloperOverlay() const { return _impl->overlay.Visible(); }
 void GameWindow::SetDeveloperOverlay(bool visible) { _impl->overlay.SetVisible(visible); }
 const FrameInfo& GameWindow::LastFrame() const { return _impl->info; }
+void GameWindow::WaitForGpu() const { glFinish(); }
 
 }  // namespace render

@@ -54,6 +54,8 @@ class GameWindow {
   void SetDeveloperOverlay(bool visible);
 
   const FrameInfo& LastFrame() const;
+  /// Blocks until the GPU has finished every frame so far, so a timing includes the drawing.
+  void WaitForGpu() const;
 
  private:
   struct Impl;

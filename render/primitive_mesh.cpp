@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <utility>
 
 namespace render {
 
@@ -14,17 +16,14 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 class Builder {
  public:
-  /// One flat triangle: its own three vertices with the face normal.
-  void FlatTriangle(Vec3 a, Vec3 b, Vec3 c, float stretch = 0.0f) {
-    const Vec3 n = engine::SafeNormalize(glm::cross(b - a, c - a));
-    const auto base = static_cast<uint32_t>(data.vertices.size());
-    for (const Vec3& p : {a, b, c}) data.vertices.push_back(Vertex(p, n, stretch));
-    data.indices.insert(data.indices.end(), {base, base + 1, base + 2});
-  }
   /// A flat quad a-b-c-d going round its outward face.
   void FlatQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
-    FlatTriangle(a, b, c);
-    FlatTriangle(a, c, d);
+    const Vec3 n = engine::SafeNormalize(glm::cross(b - a, c - a));
+    const uint32_t i = Add(a, n);
+    Add(b, n);
+    Add(c, n);
+    Add(d, n);
+    data.indices.insert(data.indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
   }
   uint32_t Add(Vec3 p, Vec3 n, float stretch = 0.0f) {
     data.vertices.push_back(Vertex(p, n, stretch));
@@ -56,30 +55,43 @@ MeshData Box() {
 }
 
 MeshData Sphere() {
-  // An icosahedron split once: 80 facets, round enough to read as a ball, few enough to look cut.
+  // An icosahedron split once: 80 facets, round enough to read as a ball, few enough to look
+  // cut. Corners are shared; the facets come from the shader's flat normals.
   const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
   std::vector<Vec3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
                          {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-  const std::array<std::array<int, 3>, 20> faces{{{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11},
-                                                  {1, 5, 9}, {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-                                                  {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8}, {3, 8, 9},
-                                                  {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}}};
+  const std::array<std::array<uint32_t, 3>, 20> faces{{{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11},
+                                                       {1, 5, 9}, {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                                       {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8}, {3, 8, 9},
+                                                       {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}}};
   Builder b;
-  auto onSphere = [](Vec3 p) { return glm::normalize(p) * 0.5f; };
+  for (const Vec3& p : v) b.Add(glm::normalize(p) * 0.5f, glm::normalize(p));
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> midpoints;
+  auto mid = [&](uint32_t i, uint32_t j) {
+    const auto key = std::minmax(i, j);
+    auto it = midpoints.find(key);
+    if (it != midpoints.end()) return it->second;
+    const MeshVertex& a = b.data.vertices[i];
+    const MeshVertex& c = b.data.vertices[j];
+    const Vec3 n = glm::normalize(Vec3(a.position[0] + c.position[0], a.position[1] + c.position[1],
+                                       a.position[2] + c.position[2]));
+    const uint32_t index = b.Add(n * 0.5f, n);
+    midpoints.emplace(key, index);
+    return index;
+  };
   for (const auto& f : faces) {
-    const Vec3 a = onSphere(v[f[0]]), c1 = onSphere(v[f[1]]), c2 = onSphere(v[f[2]]);
-    const Vec3 ab = onSphere(a + c1), bc = onSphere(c1 + c2), ca = onSphere(c2 + a);
-    b.FlatTriangle(a, ab, ca);
-    b.FlatTriangle(c1, bc, ab);
-    b.FlatTriangle(c2, ca, bc);
-    b.FlatTriangle(ab, bc, ca);
+    const uint32_t ab = mid(f[0], f[1]), bc = mid(f[1], f[2]), ca = mid(f[2], f[0]);
+    b.Triangle(f[0], ab, ca);
+    b.Triangle(f[1], bc, ab);
+    b.Triangle(f[2], ca, bc);
+    b.Triangle(ab, bc, ca);
   }
   return std::move(b.data);
 }
 
 MeshData Capsule() {
-  constexpr int kSegments = 14;
-  constexpr int kRings = 4;  // per half, pole excluded
+  constexpr int kSegments = 12;
+  constexpr int kRings = 3;  // per half, pole excluded
   Builder b;
   // Rows from the top pole down; the equator appears twice, once for each half.
   std::vector<std::vector<uint32_t>> rows;
@@ -105,17 +117,29 @@ MeshData Capsule() {
   return std::move(b.data);
 }
 
+// A ring of `segments` corners at height y, plus its centre; returns the first corner's index.
+uint32_t AddRing(Builder& b, int segments, float y, uint32_t& center) {
+  center = b.Add({0, y, 0}, {0, y > 0 ? 1.0f : -1.0f, 0});
+  const uint32_t first = static_cast<uint32_t>(b.data.vertices.size());
+  for (int s = 0; s < segments; ++s) {
+    const Vec3 p = Ring(2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments), 0.5f, y);
+    b.Add(p, engine::SafeNormalize(Vec3(p.x, 0, p.z)));
+  }
+  return first;
+}
+
 MeshData Cylinder() {
   constexpr int kSegments = 12;
   Builder b;
-  for (int s = 0; s < kSegments; ++s) {
-    const float a0 = 2.0f * kPi * static_cast<float>(s) / kSegments;
-    const float a1 = 2.0f * kPi * static_cast<float>(s + 1) / kSegments;
-    const Vec3 t0 = Ring(a0, 0.5f, 0.5f), t1 = Ring(a1, 0.5f, 0.5f);
-    const Vec3 b0 = Ring(a0, 0.5f, -0.5f), b1 = Ring(a1, 0.5f, -0.5f);
-    b.FlatQuad(b0, t0, t1, b1);
-    b.FlatTriangle({0, 0.5f, 0}, t1, t0);
-    b.FlatTriangle({0, -0.5f, 0}, b0, b1);
+  uint32_t topCenter = 0, bottomCenter = 0;
+  const uint32_t top = AddRing(b, kSegments, 0.5f, topCenter);
+  const uint32_t bottom = AddRing(b, kSegments, -0.5f, bottomCenter);
+  for (uint32_t s = 0; s < kSegments; ++s) {
+    const uint32_t n = (s + 1) % kSegments;
+    b.Triangle(bottom + s, top + s, top + n);
+    b.Triangle(bottom + s, top + n, bottom + n);
+    b.Triangle(topCenter, top + n, top + s);
+    b.Triangle(bottomCenter, bottom + s, bottom + n);
   }
   return std::move(b.data);
 }
@@ -123,13 +147,13 @@ MeshData Cylinder() {
 MeshData Cone() {
   constexpr int kSegments = 10;
   Builder b;
-  const Vec3 apex{0, 0.5f, 0};
-  for (int s = 0; s < kSegments; ++s) {
-    const float a0 = 2.0f * kPi * static_cast<float>(s) / kSegments;
-    const float a1 = 2.0f * kPi * static_cast<float>(s + 1) / kSegments;
-    const Vec3 b0 = Ring(a0, 0.5f, -0.5f), b1 = Ring(a1, 0.5f, -0.5f);
-    b.FlatTriangle(b0, apex, b1);
-    b.FlatTriangle({0, -0.5f, 0}, b0, b1);
+  uint32_t bottomCenter = 0;
+  const uint32_t bottom = AddRing(b, kSegments, -0.5f, bottomCenter);
+  const uint32_t apex = b.Add({0, 0.5f, 0}, {0, 1, 0});
+  for (uint32_t s = 0; s < kSegments; ++s) {
+    const uint32_t n = (s + 1) % kSegments;
+    b.Triangle(bottom + s, apex, bottom + n);
+    b.Triangle(bottomCenter, bottom + s, bottom + n);
   }
   return std::move(b.data);
 }
@@ -152,6 +176,11 @@ MeshData Plane() {
 }
 
 }  // namespace
+
+bool IsFaceted(engine::PrimitiveShape shape) {
+  return shape == engine::PrimitiveShape::Sphere || shape == engine::PrimitiveShape::Cylinder ||
+         shape == engine::PrimitiveShape::Cone;
+}
 
 MeshData GeneratePrimitive(engine::PrimitiveShape shape) {
   switch (shape) {

@@ -24,8 +24,11 @@ struct MeshData {
   std::vector<uint32_t> indices;
 };
 
-/// A faceted low-poly look: flat faces everywhere except the capsule, which is smooth.
+/// The box has a vertex per face corner with the face's normal. The sphere, cylinder and cone
+/// share their corners between faces and are drawn faceted (IsFaceted): the shader takes each
+/// face's normal from the triangle itself. The capsule and the plane are smooth.
 MeshData GeneratePrimitive(engine::PrimitiveShape shape);
+bool IsFaceted(engine::PrimitiveShape shape);
 
 /// The number of shapes in engine::PrimitiveShape.
 inline constexpr int kPrimitiveCount = 6;

@@ -44,7 +44,7 @@ void Copy(float* out, Vec4 v) {
 }
 
 // The renderer's instance as the shaders want it, or false when it would not show at all.
-bool MakeInstance(const MeshRenderer& r, InstanceData& out) {
+bool MakeInstance(const MeshRenderer& r, InstanceData& out, float* radius = nullptr) {
   if (r.Color().a <= 0.001f) return false;
   const Mat4 model = r.transform().LocalToWorld() * engine::Trs(r.MeshOffset(), r.MeshRotation(), engine::kVecOne);
   Vec3 size = r.Size();
@@ -70,8 +70,33 @@ bool MakeInstance(const MeshRenderer& r, InstanceData& out) {
   Copy(out.color, r.Color());
   Copy(out.detail, r.DetailColor());
   Copy(out.emission, Vec4(r.Emission(), Variation(Vec3(model[3]))));
+  if (radius != nullptr) {
+    // The unit shape fits a cube of edge 1; a capsule's halves move apart by the stretch.
+    const Vec3 half = (glm::abs(Vec3(model[0])) * size.x + glm::abs(Vec3(model[1])) * (size.y + 2.0f * stretch) +
+                       glm::abs(Vec3(model[2])) * size.z) * 0.5f;
+    *radius = glm::length(half);
+  }
   return true;
 }
+
+// The six planes of a view volume, pointing inwards.
+struct Frustum {
+  std::array<Vec4, 6> planes;
+  static Frustum Of(const Mat4& m) {
+    Frustum f;
+    const Vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]), row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const Vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]), row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    f.planes = {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
+    for (Vec4& p : f.planes) p /= std::max(glm::length(Vec3(p)), 1e-12f);
+    return f;
+  }
+  /// Whether a sphere reaches into the volume (may say yes for some spheres just outside it).
+  bool Touches(Vec3 center, float radius) const {
+    for (const Vec4& p : planes)
+      if (glm::dot(Vec3(p), center) + p.w < -radius) return false;
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -129,8 +154,12 @@ engine::Status SceneRenderer::Init(const SceneRendererOptions& options) {
 void SceneRenderer::CollectInstances(const SceneView& view, const std::vector<MeshRenderer*>& renderers) {
   _instances.clear();
   _batches.clear();
-  // Bucket by mesh and style; within a bucket, shadow casters first.
-  std::array<std::vector<InstanceData>, kPrimitiveCount * kStyleCount * 2> buckets;
+  _shadowBatches.clear();
+  const Frustum camera = Frustum::Of(view.projection * view.view);
+  const Frustum light = Frustum::Of(_lightViewProjection);
+  // Opaque by mesh and style; shadow casters by mesh (the depth pass cares for nothing else).
+  std::array<std::vector<InstanceData>, kPrimitiveCount * kStyleCount> buckets;
+  std::array<std::vector<InstanceData>, kPrimitiveCount> casters;
   struct Transparent {
     float distance;
     int shape, style;
@@ -138,29 +167,36 @@ void SceneRenderer::CollectInstances(const SceneView& view, const std::vector<Me
   };
   std::vector<Transparent> transparent;
   InstanceData data;
+  float radius = 0.0f;
   for (const MeshRenderer* r : renderers) {
-    if (!MakeInstance(*r, data)) continue;
+    if (!MakeInstance(*r, data, &radius)) continue;
     const int shape = static_cast<int>(r->Shape());
     const int style = static_cast<int>(r->Surface());
+    const Vec3 center(data.model[12], data.model[13], data.model[14]);
+    if (style == kWaterStyle) radius += 0.2f;  // the waves reach above the plane
+    const bool seen = camera.Touches(center, radius);
     if (r->Color().a < 0.999f) {
-      const Vec3 center(data.model[12], data.model[13], data.model[14]);
-      transparent.push_back({glm::length(center - view.cameraPosition), shape, style, data});
+      if (seen) transparent.push_back({glm::length(center - view.cameraPosition), shape, style, data});
       continue;
     }
+    if (seen) buckets[shape * kStyleCount + style].push_back(data);
     const bool casts = r->CastShadows() && style != kWaterStyle && style != kUnlitStyle;
-    buckets[(shape * kStyleCount + style) * 2 + (casts ? 0 : 1)].push_back(data);
+    if (casts && light.Touches(center, radius)) casters[shape].push_back(data);
   }
   for (int shape = 0; shape < kPrimitiveCount; ++shape) {
     for (int style = 0; style < kStyleCount; ++style) {
-      const auto& casters = buckets[(shape * kStyleCount + style) * 2];
-      const auto& others = buckets[(shape * kStyleCount + style) * 2 + 1];
-      if (casters.empty() && others.empty()) continue;
-      _batches.push_back({shape, style, _instances.size(), static_cast<int>(casters.size() + others.size()),
-                          static_cast<int>(casters.size())});
-      _instances.insert(_instances.end(), casters.begin(), casters.end());
-      _instances.insert(_instances.end(), others.begin(), others.end());
-      _stats.shadowCasters += static_cast<int>(casters.size());
+      const auto& bucket = buckets[shape * kStyleCount + style];
+      if (bucket.empty()) continue;
+      _batches.push_back({shape, style, _instances.size(), static_cast<int>(bucket.size())});
+      _instances.insert(_instances.end(), bucket.begin(), bucket.end());
     }
+  }
+  _stats.instances = static_cast<int>(_instances.size());
+  for (int shape = 0; shape < kPrimitiveCount; ++shape) {
+    if (casters[shape].empty()) continue;
+    _shadowBatches.push_back({shape, 0, _instances.size(), static_cast<int>(casters[shape].size())});
+    _instances.insert(_instances.end(), casters[shape].begin(), casters[shape].end());
+    _stats.shadowCasters += static_cast<int>(casters[shape].size());
   }
   std::stable_sort(transparent.begin(), transparent.end(),
                    [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
@@ -172,7 +208,7 @@ void SceneRenderer::CollectInstances(const SceneView& view, const std::vector<Me
     _transparentShapes.push_back(t.shape);
     _transparentStyles.push_back(t.style);
   }
-  _stats.instances = static_cast<int>(_instances.size());
+  _stats.instances += static_cast<int>(transparent.size());
   _stats.transparent = static_cast<int>(transparent.size());
 }
 
@@ -194,7 +230,7 @@ void SceneRenderer::DrawRange(int shape, size_t first, int count) {
   ++_stats.drawCalls;
 }
 
-void SceneRenderer::ShadowPass(const SceneView& view) {
+void SceneRenderer::PrepareLight(const SceneView& view) {
   // The shadowed area follows the spot the camera looks at, sized to what it can see there.
   const Vec3 sun = SunDirection();
   Vec3 focus = view.cameraPosition + view.cameraForward * 20.0f;
@@ -217,7 +253,9 @@ void SceneRenderer::ShadowPass(const SceneView& view) {
   const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
   _shadowMatrix = bias * _lightViewProjection;
   _shadowTexel = texel;
+}
 
+void SceneRenderer::ShadowPass(const SceneView& view) {
   _shadow.Bind();
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
@@ -228,11 +266,8 @@ void SceneRenderer::ShadowPass(const SceneView& view) {
   _depthShader.Set("uViewProjection", _lightViewProjection);
   _depthShader.Set("uTime", view.time);
   _depthShader.Set("uMaskValue", Vec4(1.0f));
-  for (const Batch& b : _batches) {
-    if (b.casters == 0) continue;
-    _depthShader.Set("uStyle", b.style);
-    DrawRange(b.shape, b.first, b.casters);
-  }
+  _depthShader.Set("uStyle", 0);
+  for (const Batch& b : _shadowBatches) DrawRange(b.shape, b.first, b.count);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -278,6 +313,7 @@ void SceneRenderer::OpaquePass(const SceneView& view) {
   SetSceneUniforms(_meshShader, view);
   for (const Batch& b : _batches) {
     _meshShader.Set("uStyle", b.style);
+    _meshShader.Set("uFaceted", IsFaceted(static_cast<engine::PrimitiveShape>(b.shape)) ? 1 : 0);
     DrawRange(b.shape, b.first, b.count);
   }
 }
@@ -296,6 +332,7 @@ void SceneRenderer::TransparentPass(const SceneView& view) {
            _transparentStyles[j] == _transparentStyles[i])
       ++j;
     _meshShader.Set("uStyle", _transparentStyles[i]);
+    _meshShader.Set("uFaceted", IsFaceted(static_cast<engine::PrimitiveShape>(_transparentShapes[i])) ? 1 : 0);
     DrawRange(_transparentShapes[i], _transparentFirst + i, static_cast<int>(j - i));
     i = j;
   }
@@ -409,6 +446,7 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
   glDisable(GL_SCISSOR_TEST);
 
   if (view.hasCamera) {
+    PrepareLight(view);
     CollectInstances(view, renderers);
     CollectOutlines(outlines, view, target.Width(), target.Height());
     UploadInstances();

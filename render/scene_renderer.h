@@ -71,13 +71,13 @@ class SceneRenderer {
     int style;
     size_t first;   // index of the first instance in _instances
     int count;
-    int casters;    // the first `casters` of the batch cast shadows
   };
 
   SceneRenderer() = default;
   engine::Status Init(const SceneRendererOptions& options);
   void CollectInstances(const SceneView& view, const std::vector<engine::MeshRenderer*>& renderers);
   void UploadInstances();
+  void PrepareLight(const SceneView& view);
   void ShadowPass(const SceneView& view);
   void SkyPass(const SceneView& view);
   void OpaquePass(const SceneView& view);
@@ -103,10 +103,11 @@ class SceneRenderer {
   size_t _instanceCapacity = 0;
   GLuint _emptyVao = 0;
 
-  // This frame's instances: opaque batches, then transparent (far to near), then outline masks.
+  // This frame's instances: opaque batches, shadow casters, transparent (far to near), outline masks.
   std::vector<PreparedOutline> _outlines;
   std::vector<InstanceData> _instances;
-  std::vector<Batch> _batches;
+  std::vector<Batch> _batches;        // what the camera sees
+  std::vector<Batch> _shadowBatches;  // what casts into the shadowed area
   size_t _transparentFirst = 0;
   std::vector<int> _transparentShapes, _transparentStyles;
   engine::Mat4 _shadowMatrix{1.0f};

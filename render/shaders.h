@@ -76,6 +76,7 @@ flat in vec4 vDetail;
 flat in vec4 vEmission;
 
 uniform int uStyle;
+uniform int uFaceted;         // take each face's normal from the triangle itself
 uniform float uTime;
 uniform vec3 uCameraPosition;
 uniform vec3 uSunDirection;   // towards the sun
@@ -127,6 +128,10 @@ vec3 Lit(vec3 base, vec3 n, float shadowed) {
 
 void main() {
   vec3 n = normalize(vNormal);
+  if (uFaceted != 0) {
+    vec3 face = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    n = dot(face, n) < 0.0 ? -face : face;
+  }
   vec3 base = vColor.rgb;
   vec3 emission = vEmission.rgb;
   float variation = vEmission.w;
@@ -153,8 +158,10 @@ void main() {
     vec3 toEye = normalize(uCameraPosition - vWorld);
     float facing = clamp(dot(toEye, n), 0.0, 1.0);
     base = mix(vDetail.rgb, vColor.rgb, pow(facing, 0.6));
-    float ripple = sin(vWorld.x * 2.3 + uTime * 1.7) * sin(vWorld.z * 2.9 - uTime * 1.3);
-    base += vec3(0.10) * smoothstep(0.75, 0.95, ripple);
+    // Slow soft bands of lighter water, broken up so they don't read as a grid.
+    float ripple = sin(vWorld.x * 0.9 + sin(vWorld.z * 0.7 + uTime * 0.6) * 1.8 + uTime * 0.8) *
+                   sin(vWorld.z * 1.1 + sin(vWorld.x * 0.5) * 1.5 - uTime * 0.5);
+    base += vec3(0.07) * smoothstep(0.55, 0.95, ripple);
     vec3 h = normalize(toEye + uSunDirection);
     emission += uSunColor * pow(max(dot(n, h), 0.0), 90.0) * 0.9;
   } else if (uStyle == 3) {  // ore veins

@@ -153,6 +153,11 @@ std::vector<FillRegion> FillRegions(const UiDrawItem& item) {
     float a = start + sweep * static_cast<float>(w) / static_cast<float>(wedges);
     float b = start + sweep * static_cast<float>(w + 1) / static_cast<float>(wedges);
     if (a > b) std::swap(a, b);  // now counter-clockwise from a to b
+    // Neighbouring wedges overlap a hair so their soft edges don't leave a seam between them.
+    if (w > 0) {
+      if (sweep > 0) a -= 0.004f;  // the edge shared with the wedge before
+      else b += 0.004f;
+    }
     const Vec2 da(std::cos(a), std::sin(a)), db(std::cos(b), std::sin(b));
     regions.push_back(FillRegion{{{c, Vec2(-da.y, da.x)}, {c, Vec2(db.y, -db.x)}}});
   }
@@ -230,6 +235,11 @@ void UiPainter::DrawImage(const UiDrawItem& item) {
     case SpriteShape::Rect: parts.push_back({Box(0, 0, 1, 1), 1.0f}); break;
     case SpriteShape::Ellipse: parts.push_back({Ellipse(Vec2(0.5f), Vec2(0.5f)), 1.0f}); break;
     case SpriteShape::Ring: {
+      // One stroke along the ring (cut to the sweep of a radial fill) keeps it free of seams.
+      if (item.kind == engine::UiDrawKind::Image && (!item.filled || item.fillMethod == engine::FillMethod::Radial360)) {
+        DrawRing(item, side);
+        return;
+      }
       constexpr int kSegments = 40;
       for (int i = 0; i < kSegments; ++i) {
         const float a0 = 2.0f * kPi * static_cast<float>(i) / kSegments;
@@ -347,6 +357,22 @@ void UiPainter::DrawImage(const UiDrawItem& item) {
     }
   }
   FillLocal(item, parts, fill, color, offset);
+}
+
+void UiPainter::DrawRing(const UiDrawItem& item, float side) {
+  const float fill = item.filled ? (std::isfinite(item.fillAmount) ? std::clamp(item.fillAmount, 0.0f, 1.0f) : 0.0f) : 1.0f;
+  if (fill <= 0.0f) return;
+  const Vec2 center = (item.corners[0] + item.corners[2]) * 0.5f;
+  const float thickness = side * 0.14f;
+  const float radius = side * 0.5f - thickness * 0.5f;
+  // The draw list's y grows downwards, so its angles turn the other way round.
+  const float starts[] = {0.5f * kPi, 0.0f, -0.5f * kPi, kPi};
+  const float start = item.filled ? starts[std::clamp(item.fillOrigin, 0, 3)] : 0.0f;
+  const float sweep = 2.0f * kPi * fill * (item.fillClockwise ? 1.0f : -1.0f);
+  const ImVec2 c(center.x * _scale, (_screenHeight - center.y) * _scale);
+  _drawList->PathClear();
+  _drawList->PathArcTo(c, radius * _scale, start, start + sweep, 64);
+  _drawList->PathStroke(ToImColor(item.color), fill >= 1.0f ? ImDrawFlags_Closed : 0, thickness * _scale);
 }
 
 void UiPainter::DrawText(const UiDrawItem& item) {

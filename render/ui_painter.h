@@ -71,6 +71,7 @@ class UiPainter {
 
   void DrawImage(const engine::UiDrawItem& item);
   void DrawText(const engine::UiDrawItem& item);
+  void DrawRing(const engine::UiDrawItem& item, float side);
   void FillLocal(const engine::UiDrawItem& item, const std::vector<Part>& parts, const std::vector<FillRegion>& fill,
                  engine::Vec4 color, engine::Vec2 offsetPixels);
   void FillScreen(const Polygon& screen, engine::Vec4 color);

@@ -21,6 +21,8 @@ struct WindowOptions {
   bool hidden = false;
   /// Antialiasing samples of the 3D view (1: none).
   int msaaSamples = 4;
+  /// Texels along each side of the sun's shadow map.
+  int shadowMapSize = 2048;
 };
 
 class Window {

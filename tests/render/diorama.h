@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
 #include "engine/view/camera.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/view/mesh_renderer.h"
 
 namespace rendertest {
@@ -20,7 +21,27 @@ engine::MeshRenderer& MakeShape(engine::Scene& scene, engine::PrimitiveShape sha
                                 engine::SurfaceStyle surface = engine::SurfaceStyle::Standard,
                                 engine::Transform* parent = nullptr);
 
-/// The whole island with its camera. Returns the player's tower (for outline tests).
+/// The whole island with its camera, fog and health bars. Returns the player's tower.
 engine::GameObject& BuildDiorama(engine::Scene& scene);
+
+/// A UI element on its own object under `parent`: anchored at `anchor` (fractions of the
+/// parent), its centre `offset` reference units from there, of `size` units.
+template <class G>
+G& MakeElement(engine::Scene& scene, engine::Transform& parent, engine::Vec2 anchor, engine::Vec2 offset,
+               engine::Vec2 size);
+
+/// The in-game screen over the island: resource counters, coins, the level, the shop panel.
+void BuildHud(engine::Scene& scene);
+
+template <class G>
+G& MakeElement(engine::Scene& scene, engine::Transform& parent, engine::Vec2 anchor, engine::Vec2 offset,
+               engine::Vec2 size) {
+  engine::GameObject& object = scene.CreateObject("Element", &parent);
+  auto& rect = object.AddComponent<engine::RectTransform>();
+  rect.SetAnchors(anchor, anchor);
+  rect.SetSizeDelta(size);
+  rect.SetAnchoredPosition(offset);
+  return object.AddComponent<G>();
+}
 
 }  // namespace rendertest

@@ -15,8 +15,9 @@ class Smoke : public WindowTest {
 
 TEST_F(Smoke, Diorama) {
   BuildDiorama(GetScene());
+  BuildHud(GetScene());
   Frames(3);
-  ASSERT_TRUE(window->SaveScreenshot(saveDir / "diorama.png").Ok());
+  ASSERT_TRUE(window->SaveScreenshot("/tmp/render_diorama.png").Ok());
 }
 
 }  // namespace
