@@ -39,6 +39,15 @@ class Receiver : public Component {
   std::function<void(const std::string&)> onMessage;
 };
 
+// Another component on the same object that answers only one name.
+class AttackOnly : public Component {
+ public:
+  AttackOnly() {
+    RegisterMessage("AttackFromAnimation", [this] { ++attacks; });
+  }
+  int attacks = 0;
+};
+
 AnimatorState State(std::string name, float length, bool loop, std::vector<AnimationEvent> events = {}) {
   AnimatorState s;
   s.name = name;
@@ -170,6 +179,7 @@ TEST_F(AnimatorTest, AttackEventFiresOnceAtItsTimeAndTheClipReturnsToIdle) {
   EXPECT_EQ(r.object, "warrior");
   EXPECT_GE(r.gameTime - entered, 0.4 - 1e-9);
   EXPECT_LT(r.gameTime - entered, 0.4 + 1.0 / 60.0);
+  EXPECT_NEAR(r.normalizedTime, 0.4f / 0.6f, (1.0f / 60.0f) / 0.6f + 1e-6f);
   EXPECT_EQ(a.CurrentStateName(), "Idle");
 }
 
@@ -178,6 +188,8 @@ TEST_F(AnimatorTest, LoopingEventsFireOncePerLoopAtTheirTimesOnTheirOwnObject) {
   Animator& other = MakeUnit("other");
   // A receiver on a child of the animator's object is not the animator's object.
   Make("child", &miner.transform()).AddComponent<Receiver>();
+  // A component of the same object that does not answer these names hears nothing.
+  AttackOnly& forwarder = miner.gameObject().AddComponent<AttackOnly>();
   miner.SetBool("Chop", true);
   Frames(1);
   ASSERT_EQ(miner.CurrentStateName(), "Chop");
@@ -198,6 +210,7 @@ TEST_F(AnimatorTest, LoopingEventsFireOncePerLoopAtTheirTimesOnTheirOwnObject) {
     EXPECT_GE(disarms[loop].gameTime - entered, loop + 0.9 - 1e-9);
   }
   EXPECT_EQ(other.CurrentStateName(), "Idle");
+  EXPECT_EQ(forwarder.attacks, 0);
 }
 
 TEST_F(AnimatorTest, EventsAtTheStartAndEndOfALoopAndAfterALongFrame) {

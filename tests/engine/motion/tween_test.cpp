@@ -389,12 +389,27 @@ TEST_F(TweenTest, PunchesAndShakesEndExactlyWhereTheyStarted) {
   }
 }
 
-TEST_F(TweenTest, PunchWithoutElasticityNeverSwingsPastTheStart) {
-  Transform& t = Box();
-  Tween::PunchScale(t, {1, 1, 1}, 1.0f, 10, 0.0f).SetEase(Ease::Linear);
-  for (int f = 0; f < 60; ++f) {
-    Frames(1);
-    EXPECT_GE(t.LocalScale().x, 1.0f - 1e-6f) << "frame " << f + 1;
+TEST_F(TweenTest, ElasticityIsHowFarAPunchSwingsBackPastTheStart) {
+  struct Case {
+    float elasticity;
+    float lowest;  // the smallest scale reached; the second swing is 0.9 of the punch
+  };
+  const Case cases[] = {{0.0f, 1.0f}, {0.5f, 1.0f - 0.45f}, {1.0f, 1.0f - 0.9f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.elasticity);
+    Restart();
+    Transform& t = Box();
+    Tween::PunchScale(t, {1, 1, 1}, 1.0f, 10, c.elasticity).SetEase(Ease::Linear);
+    float lowest = 1.0f;
+    float highest = 1.0f;
+    for (int f = 0; f < 60; ++f) {
+      Frames(1);
+      lowest = std::min(lowest, t.LocalScale().x);
+      highest = std::max(highest, t.LocalScale().x);
+    }
+    EXPECT_NEAR(lowest, c.lowest, 0.01f);
+    EXPECT_NEAR(highest, 2.0f, 0.03f);  // the first swing is the whole punch (frames fall near its peak)
+    EXPECT_EQ(t.LocalScale(), kVecOne);
   }
 }
 
