@@ -1,0 +1,196 @@
+// Contact pairs after each step, and the enter / exit calls to ContactReceiver components.
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/contact_receiver.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+using detail::BodySlot;
+using detail::ColliderSlot;
+using detail::Entry;
+using detail::FromBt;
+using detail::PairState;
+
+namespace {
+
+// A solid pair begins within this distance; a resting contact hovers about zero.
+constexpr float kTouchSlack = 0.005f;
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<uint64_t>(a) << 32) | b;
+}
+
+Handle<GameObject> BodyObject(const ColliderSlot* c) {
+  return c->body != nullptr ? Handle<GameObject>(&c->body->component->gameObject()) : Handle<GameObject>();
+}
+
+// Calls `fn` on every enabled receiver of `object` and, when it is another one, of `bodyObject`.
+// The receivers are collected first: a call may add or remove components.
+template <class Fn>
+void CallSide(GameObject* object, GameObject* bodyObject, Fn&& fn) {
+  std::vector<std::pair<Handle<Component>, ContactReceiver*>> receivers;
+  auto collect = [&](GameObject* g) {
+    if (g == nullptr || !g->IsAlive()) return;
+    for (const auto& c : g->Components())
+      if (c->IsActiveAndEnabled())
+        if (auto* r = dynamic_cast<ContactReceiver*>(c.get())) receivers.emplace_back(Handle<Component>(c.get()), r);
+  };
+  collect(object);
+  if (bodyObject != object) collect(bodyObject);
+  for (auto& [handle, receiver] : receivers)
+    if (Component* c = handle.Get(); c != nullptr && c->IsActiveAndEnabled()) fn(*receiver);
+}
+
+}  // namespace
+
+detail::ColliderSlot* PhysicsWorld::Impl::SlotOf(const btCollisionObject* o, int childIndex) const {
+  const auto* e = static_cast<const Entry*>(o->getUserPointer());
+  if (e == nullptr) return nullptr;
+  if (e->type == Entry::Type::Collider) return static_cast<ColliderSlot*>(const_cast<Entry*>(e));
+  const auto* b = static_cast<const BodySlot*>(e);
+  const btCollisionShape* s = b->body->getCollisionShape();
+  if (s->isCompound()) {
+    const auto* compound = static_cast<const btCompoundShape*>(s);
+    if (childIndex < 0 || childIndex >= compound->getNumChildShapes()) return nullptr;
+    return static_cast<ColliderSlot*>(compound->getChildShape(childIndex)->getUserPointer());
+  }
+  return static_cast<ColliderSlot*>(s->getUserPointer());
+}
+
+void PhysicsWorld::Impl::ErasePair(uint64_t key) {
+  auto it = pairs.find(key);
+  if (it == pairs.end()) return;
+  std::erase(it->second.a->pairs, key);
+  std::erase(it->second.b->pairs, key);
+  pairs.erase(it);
+}
+
+void PhysicsWorld::Impl::EndPairsOf(ColliderSlot& c, bool toOwnSide) {
+  const std::vector<uint64_t> keys = std::move(c.pairs);
+  c.pairs.clear();
+  for (uint64_t key : keys) {
+    auto it = pairs.find(key);
+    if (it == pairs.end()) continue;
+    PairState& p = it->second;
+    if (p.trigger && p.entered) {
+      detail::ExitCall call{p.a->collider, p.b->collider, BodyObject(p.a), BodyObject(p.b), true, true, key};
+      if (!toOwnSide) (p.a == &c ? call.toA : call.toB) = false;
+      pendingExits.push_back(call);
+    }
+    ColliderSlot* other = p.a == &c ? p.b : p.a;
+    std::erase(other->pairs, key);
+    pairs.erase(it);
+  }
+}
+
+void PhysicsWorld::Impl::FlushExits() {
+  while (!pendingExits.empty()) {
+    const std::vector<detail::ExitCall> calls = std::move(pendingExits);
+    pendingExits.clear();
+    for (const detail::ExitCall& call : calls) {
+      if (call.toA && call.a->IsAlive())
+        CallSide(&call.a->gameObject(), call.aBody.Get(), [&](ContactReceiver& r) { r.OnTriggerExit(*call.b); });
+      if (call.toB && call.b->IsAlive())
+        CallSide(&call.b->gameObject(), call.bBody.Get(), [&](ContactReceiver& r) { r.OnTriggerExit(*call.a); });
+    }
+  }
+}
+
+void PhysicsWorld::Impl::UpdateContacts(int64_t step) {
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int count = m->getNumContacts();
+    if (count == 0) continue;
+    for (int j = 0; j < count; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      ColliderSlot* c0 = SlotOf(m->getBody0(), pt.m_index0);
+      ColliderSlot* c1 = SlotOf(m->getBody1(), pt.m_index1);
+      if (c0 == nullptr || c1 == nullptr || c0 == c1) continue;
+      const bool trigger = c0->builtTrigger || c1->builtTrigger;
+      const bool dynamicSide = (c0->body != nullptr && c0->body->dynamic) || (c1->body != nullptr && c1->body->dynamic);
+      if (!trigger && !dynamicSide) continue;
+      const uint64_t key = PairKey(c0->serial, c1->serial);
+      auto it = pairs.find(key);
+      if (it == pairs.end()) {
+        if (pt.getDistance() > (trigger ? 0.0f : kTouchSlack)) continue;
+        PairState p;
+        p.a = c0->serial < c1->serial ? c0 : c1;
+        p.b = p.a == c0 ? c1 : c0;
+        p.trigger = trigger;
+        it = pairs.emplace(key, std::move(p)).first;
+        c0->pairs.push_back(key);
+        c1->pairs.push_back(key);
+      }
+      PairState& p = it->second;
+      p.seenStep = step;
+      if (p.fresh && !p.trigger) {
+        // Bullet's normal points from body 1 toward body 0; ours toward the pair's `a`.
+        Vec3 normal = FromBt(pt.m_normalWorldOnB);
+        if (c0 != p.a) normal = -normal;
+        p.points.push_back({(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f, normal,
+                            pt.getDistance()});
+        p.impulseOnA += normal * pt.getAppliedImpulse();
+      }
+    }
+  }
+
+  std::vector<uint64_t> begun;
+  for (auto it = pairs.begin(); it != pairs.end();) {
+    PairState& p = it->second;
+    if (p.seenStep != step) {
+      const uint64_t key = it->first;
+      if (p.trigger && p.entered)
+        pendingExits.push_back({p.a->collider, p.b->collider, BodyObject(p.a), BodyObject(p.b), true, true, key});
+      std::erase(p.a->pairs, key);
+      std::erase(p.b->pairs, key);
+      it = pairs.erase(it);
+      continue;
+    }
+    if (p.fresh) begun.push_back(it->first);
+    ++it;
+  }
+  // The same order in every run, whatever the hash table's.
+  std::sort(pendingExits.begin(), pendingExits.end(), [](const auto& x, const auto& y) { return x.order < y.order; });
+  std::sort(begun.begin(), begun.end());
+  FlushExits();
+
+  for (uint64_t key : begun) {
+    auto it = pairs.find(key);
+    if (it == pairs.end()) continue;  // ended by an earlier call
+    PairState& p = it->second;
+    p.fresh = false;
+    p.entered = true;
+    Collider* a = p.a->collider;
+    Collider* b = p.b->collider;
+    const Handle<GameObject> aBody = BodyObject(p.a), bBody = BodyObject(p.b);
+    if (p.trigger) {
+      CallSide(&a->gameObject(), aBody.Get(), [&](ContactReceiver& r) { r.OnTriggerEnter(*b); });
+      if (b->IsAlive() && pairs.count(key) != 0)
+        CallSide(&b->gameObject(), bBody.Get(), [&](ContactReceiver& r) { r.OnTriggerEnter(*a); });
+      continue;
+    }
+    Collision toA;
+    toA.collider = b;
+    toA.rigidbody = p.b->body != nullptr ? p.b->body->rigidbody : nullptr;
+    toA.contacts = std::move(p.points);
+    toA.impulse = p.impulseOnA;
+    Collision toB;
+    toB.collider = a;
+    toB.rigidbody = p.a->body != nullptr ? p.a->body->rigidbody : nullptr;
+    toB.contacts = toA.contacts;
+    for (ContactPoint& cp : toB.contacts) cp.normal = -cp.normal;
+    toB.impulse = -toA.impulse;
+    CallSide(&a->gameObject(), aBody.Get(), [&](ContactReceiver& r) { r.OnCollisionEnter(toA); });
+    if (b->IsAlive() && pairs.count(key) != 0)
+      CallSide(&b->gameObject(), bBody.Get(), [&](ContactReceiver& r) { r.OnCollisionEnter(toB); });
+  }
+}
+
+}  // namespace engine

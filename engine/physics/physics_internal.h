@@ -1,0 +1,208 @@
+#pragma once
+// Inside the physics world: the records kept for every collider and body, and the Bullet world
+// they live in. Only the physics module's sources include this.
+//
+//   Entry         what every Bullet object we add points to (its layers, its kind)
+//   ColliderSlot  one per collider taking part: its Bullet shape, and its own Bullet object
+//                 when it is static or a trigger (solid colliders of a body are parts of the
+//                 body's shape instead)
+//   BodySlot      one per Rigidbody or CharacterMotor taking part: the Bullet body
+//   PairState     a touching pair of colliders, for the enter / exit calls
+//   Impl          the Bullet world and the lists
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/shape_geometry.h"
+
+namespace engine {
+
+class CharacterJoint;
+class CharacterMotor;
+class Collider;
+class GameObject;
+class Rigidbody;
+
+namespace detail {
+
+struct BodySlot;
+
+inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); }
+
+struct Entry {
+  enum class Type : uint8_t { Collider, Body };
+  explicit Entry(Type t) : type(t) {}
+  Type type;
+  uint32_t layerBits = 0;    // the layers of the colliders in this object
+  uint32_t collideBits = 0;  // the layers those collide with
+  bool movable = false;      // a body, or a trigger that follows one
+  bool dynamic = false;      // a dynamic body
+  bool trigger = false;      // a trigger collider's own object
+};
+
+struct ColliderSlot : Entry {
+  ColliderSlot() : Entry(Type::Collider) {}
+  Collider* collider = nullptr;
+  const Transform* transform = nullptr;
+  uint32_t serial = 0;
+  size_t index = 0;          // in Impl::colliders
+  bool untilEnabled = false;  // joined at Awake, waiting for OnEnable (see Impl::watch)
+  BodySlot* body = nullptr;  // the body it belongs to, or null when static
+  std::unique_ptr<btCollisionShape> shape;
+  Vec3 shapeDims{-1.0f};     // what the shape was built for
+  ShapeGeometry::Kind shapeKind = ShapeGeometry::Kind::Box;
+  bool builtTrigger = false;
+  std::unique_ptr<btCollisionObject> object;  // static or trigger: its own object
+  bool objectInWorld = false;
+  btTransform localPose = btTransform::getIdentity();  // in its body's object frame
+  uint64_t seenChange = UINT64_MAX;
+  int layer = -1;
+  bool changed = true;  // a property changed since the last sync
+  std::vector<uint64_t> pairs;
+
+  bool IsSolidPartOf(const BodySlot* b) const { return body == b && b != nullptr && !builtTrigger; }
+};
+
+struct BodySlot : Entry {
+  BodySlot() : Entry(Type::Body) {}
+  Rigidbody* rigidbody = nullptr;  // one of these two
+  CharacterMotor* motor = nullptr;
+  Component* component = nullptr;
+  const Transform* transform = nullptr;
+  size_t index = 0;
+  bool untilEnabled = false;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btCollisionShape> placeholder;  // for a body without solid colliders
+  std::vector<ColliderSlot*> colliders;           // every collider that belongs to it
+  btTransform massFrame = btTransform::getIdentity();  // the Bullet body's frame in the object's
+  bool inWorld = false;
+  bool kinematic = false;
+  bool structureDirty = true;
+  bool settingsDirty = true;
+  bool teleport = true;  // the next pose set is a jump: no velocity from it
+  uint64_t seenChange = UINT64_MAX;
+  uint64_t writtenChange = UINT64_MAX;  // the transform's count after the last write-back
+  int depth = 0;
+};
+
+struct PairState {
+  ColliderSlot* a = nullptr;  // the lower serial
+  ColliderSlot* b = nullptr;
+  bool trigger = false;
+  bool entered = false;  // the enter call was made
+  bool fresh = true;     // began in this step
+  int64_t seenStep = -1;
+  std::vector<ContactPoint> points;  // normals toward a
+  Vec3 impulseOnA{0.0f};
+};
+
+/// Bullet decides which broadphase pairs to look at through this.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+/// A trigger exit decided while something was taken out; made once the taking out is done.
+struct ExitCall {
+  Collider* a = nullptr;  // in memory until the end of the frame at least
+  Collider* b = nullptr;
+  Handle<GameObject> aBody, bBody;  // the objects of the bodies they belonged to
+  bool toA = true, toB = true;
+  uint64_t order = 0;  // the pair's key
+};
+
+struct SweepHit {
+  float distance = 0.0f;
+  Vec3 normal{0.0f};
+  Vec3 point{0.0f};
+  ColliderSlot* slot = nullptr;
+};
+
+}  // namespace detail
+
+struct PhysicsWorld::Impl {
+  explicit Impl(PhysicsWorld& owner);
+  ~Impl();
+
+  // Sync (physics_sync.cpp).
+  void Sync();
+  void SyncLayers();
+  detail::BodySlot* FindOwner(const detail::ColliderSlot& c) const;
+  void Attach(detail::ColliderSlot& c, detail::BodySlot* owner);
+  void BuildShape(detail::ColliderSlot& c, const ShapeGeometry& g);
+  void PlaceStandalone(detail::ColliderSlot& c, const ShapeGeometry& g);
+  void RebuildBody(detail::BodySlot& b);
+  void ApplySettings(detail::BodySlot& b);
+  void PlaceBody(detail::BodySlot& b);
+  void UpdateBits(detail::BodySlot& b);
+  void WakeAround(const btCollisionObject& object);
+  void RemoveColliderSlot(detail::ColliderSlot& c);
+  void RemoveBodySlot(detail::BodySlot& b);
+  void ApplyForces();
+  void WriteBack();
+
+  // Contacts (physics_contacts.cpp).
+  void UpdateContacts(int64_t step);
+  /// Ends every pair of `c`; the trigger exits go to `pendingExits` (to c's side as well only
+  /// when `toOwnSide`).
+  void EndPairsOf(detail::ColliderSlot& c, bool toOwnSide);
+  void ErasePair(uint64_t key);
+  void FlushExits();
+  detail::ColliderSlot* SlotOf(const btCollisionObject* o, int childIndex) const;
+
+  // Queries (physics_queries.cpp).
+  bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask, bool triggers);
+  std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers);
+  /// The first static or kinematic solid that the capsule (sphere centres `a`, `b`) meets
+  /// moving by `delta`; `ignore` is left out, and so are layers outside `mask`.
+  bool SweepCapsule(const btConvexShape& shape, const btTransform& from, Vec3 delta, uint32_t mask,
+                    const detail::BodySlot* ignore, detail::SweepHit& hit);
+  /// The deepest overlap of `object` with static or kinematic solids: how far and which way
+  /// to move it out. False when it overlaps nothing.
+  bool Penetration(btCollisionObject& object, uint32_t mask, const detail::BodySlot* ignore, Vec3& push);
+
+  bool Watching(const Component& c) const;
+
+  PhysicsWorld& owner;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world;
+  detail::PairFilter filter;
+
+  std::vector<std::unique_ptr<detail::ColliderSlot>> colliders;
+  std::vector<std::unique_ptr<detail::BodySlot>> bodies;
+  std::vector<CharacterMotor*> motors;
+  std::vector<CharacterJoint*> joints;
+  // Colliders and bodies that joined at Awake and have not had OnEnable yet: a game component
+  // waking beside them may disable them before that, which no hook reports.
+  std::vector<Handle<Component>> watch;
+  std::unordered_map<uint64_t, detail::PairState> pairs;
+  std::vector<detail::ExitCall> pendingExits;
+
+  uint32_t collide[kLayerCount];
+  uint32_t nextSerial = 1;
+  uint64_t seenGlobalChange = UINT64_MAX;
+  bool attachDirty = true;  // bodies came or went: every collider looks for its body again
+  bool workPending = true;  // something besides a move waits for the next sync
+  bool syncing = false;
+  bool jointsDirty = false;
+};
+
+}  // namespace engine

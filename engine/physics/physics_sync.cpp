@@ -1,0 +1,529 @@
+// Bringing the scene into the Bullet world: colliders and bodies that came, went, moved or
+// changed; forces; the write-back of dynamic bodies.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/character_joint.h"
+#include "engine/physics/character_motor.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+using detail::BodySlot;
+using detail::ColliderSlot;
+using detail::Entry;
+using detail::FromBt;
+using detail::ToBt;
+
+namespace {
+
+Vec3 ShapeDims(const ShapeGeometry& g) {
+  switch (g.kind) {
+    case ShapeGeometry::Kind::Box: return g.halfExtents;
+    case ShapeGeometry::Kind::Sphere: return {g.radius, 0.0f, 0.0f};
+    case ShapeGeometry::Kind::Capsule: return {g.radius, glm::length(g.b - g.a) * 0.5f, 0.0f};
+  }
+  return {};
+}
+
+bool NearlyEqual(Vec3 a, Vec3 b) {
+  const Vec3 d = glm::abs(a - b);
+  const float tol = 1e-6f * std::max(1.0f, std::max({std::abs(a.x), std::abs(a.y), std::abs(a.z)}));
+  return d.x <= tol && d.y <= tol && d.z <= tol;
+}
+
+bool NearlyEqual(const btTransform& a, const btTransform& b) {
+  if ((a.getOrigin() - b.getOrigin()).length2() > 1e-10f) return false;
+  return std::abs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-7f;
+}
+
+float Volume(const ColliderSlot& c) {
+  const Vec3 d = c.shapeDims;
+  constexpr float pi = std::numbers::pi_v<float>;
+  switch (c.shapeKind) {
+    case ShapeGeometry::Kind::Box: return 8.0f * d.x * d.y * d.z;
+    case ShapeGeometry::Kind::Sphere: return 4.0f / 3.0f * pi * d.x * d.x * d.x;
+    case ShapeGeometry::Kind::Capsule: return pi * d.x * d.x * (2.0f * d.y) + 4.0f / 3.0f * pi * d.x * d.x * d.x;
+  }
+  return 0.0f;
+}
+
+// The pose of a collider's shape in its body's object frame (rigid: the scale is in the shape).
+btTransform LocalPose(const BodySlot& b, const ShapeGeometry& g) {
+  const Quat inv = glm::inverse(b.transform->Rotation());
+  return ToBt(inv * (g.center - b.transform->Position()), glm::normalize(inv * g.rotation));
+}
+
+// Bullet damps by (1 - d)^dt per step; the bodies here divide by (1 + drag dt).
+float BulletDamping(float drag) {
+  const float dt = static_cast<float>(Runtime::kFixedDeltaTime);
+  return std::clamp(1.0f - std::pow(1.0f + std::max(0.0f, drag) * dt, -1.0f / dt), 0.0f, 1.0f);
+}
+
+Transform& MutableTransform(const BodySlot& b) { return b.component->transform(); }
+
+}  // namespace
+
+// --- The sync ---------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::Sync() {
+  if (syncing) return;
+  if (Transform::GlobalChangeCount() == seenGlobalChange && !workPending && !attachDirty && watch.empty()) return;
+  syncing = true;
+
+  // Components that joined at Awake: a game component waking beside them may have disabled
+  // them since, which no hook reports.
+  for (size_t i = 0; i < watch.size();) {
+    Component* c = watch[i].Get();
+    bool keep = false;
+    if (c != nullptr) {
+      auto* collider = dynamic_cast<Collider*>(c);
+      auto* body = dynamic_cast<Rigidbody*>(c);
+      const bool waiting = collider != nullptr ? collider->_slot != nullptr && collider->_slot->untilEnabled
+                                               : body != nullptr && body->bodySlot != nullptr && body->bodySlot->untilEnabled;
+      if (waiting && c->IsActiveAndEnabled()) {
+        keep = true;
+      } else if (waiting) {
+        if (collider != nullptr) RemoveColliderSlot(*collider->_slot);
+        if (body != nullptr) RemoveBodySlot(*body->bodySlot);
+      }
+    }
+    if (keep) {
+      ++i;
+    } else {
+      watch.erase(watch.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+
+  // Colliders: their body, their shape, their pose.
+  const bool reattachAll = attachDirty;
+  attachDirty = false;
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    ColliderSlot& c = *colliders[i];
+    const uint64_t count = c.transform->ChangeCount();
+    const bool moved = count != c.seenChange;
+    if (!moved && !c.changed && !reattachAll) continue;
+    if (moved || reattachAll) Attach(c, FindOwner(c));
+    if (!moved && !c.changed) continue;
+
+    const ShapeGeometry g = c.collider->Geometry();
+    if (c.layer < 0) {
+      c.layer = c.collider->gameObject().Layer();
+      c.layerBits = 1u << c.layer;
+      c.collideBits = collide[c.layer];
+    }
+    const bool trigger = c.collider->IsTrigger();
+    if (!c.shape || g.kind != c.shapeKind || trigger != c.builtTrigger || !NearlyEqual(ShapeDims(g), c.shapeDims)) {
+      if (trigger != c.builtTrigger) EndPairsOf(c, true);
+      BuildShape(c, g);
+    }
+    if (c.body != nullptr && !c.builtTrigger) {
+      if (c.objectInWorld) {
+        world.removeCollisionObject(c.object.get());
+        c.objectInWorld = false;
+      }
+      c.object.reset();
+      const btTransform local = LocalPose(*c.body, g);
+      if (!NearlyEqual(local, c.localPose)) {
+        c.localPose = local;
+        c.body->structureDirty = true;
+      }
+    } else {
+      PlaceStandalone(c, g);
+    }
+    c.seenChange = count;
+    c.changed = false;
+  }
+
+  // Bodies: their shape and mass, then their pose.
+  for (auto& owned : bodies) {
+    BodySlot& b = *owned;
+    if (b.structureDirty) {
+      RebuildBody(b);
+    } else {
+      if (b.settingsDirty) ApplySettings(b);
+      if (b.transform->ChangeCount() != b.seenChange || b.teleport) PlaceBody(b);
+    }
+  }
+
+  if (jointsDirty) {
+    jointsDirty = false;
+    for (CharacterJoint* j : joints) j->Rebuild();
+  }
+
+  seenGlobalChange = Transform::GlobalChangeCount();
+  workPending = false;
+  syncing = false;
+  FlushExits();
+}
+
+void PhysicsWorld::Impl::SyncLayers() {
+  for (auto& owned : colliders) {
+    ColliderSlot& c = *owned;
+    const int layer = c.collider->gameObject().Layer();
+    if (layer == c.layer) continue;
+    c.layer = layer;
+    c.layerBits = 1u << layer;
+    c.collideBits = collide[layer];
+    // Bullet looks at a pair's filter only when the pair begins: take the object out and put it
+    // back so that its pairs are decided again.
+    if (c.objectInWorld) {
+      world.removeCollisionObject(c.object.get());
+      world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    } else if (c.body != nullptr && c.body->inWorld) {
+      UpdateBits(*c.body);
+      world.removeRigidBody(c.body->body.get());
+      world.addRigidBody(c.body->body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    }
+  }
+}
+
+detail::BodySlot* PhysicsWorld::Impl::FindOwner(const ColliderSlot& c) const {
+  for (const Transform* t = c.transform; t != nullptr; t = t->Parent())
+    for (const auto& comp : t->gameObject().Components()) {
+      if (!comp->IsAlive()) continue;
+      if (auto* holder = dynamic_cast<detail::BodyHolder*>(comp.get()); holder != nullptr && holder->bodySlot)
+        return holder->bodySlot;
+    }
+  return nullptr;
+}
+
+void PhysicsWorld::Impl::Attach(ColliderSlot& c, BodySlot* owner) {
+  if (c.body == owner) return;
+  EndPairsOf(c, true);
+  if (c.body != nullptr) {
+    std::erase(c.body->colliders, &c);
+    c.body->structureDirty = true;
+  }
+  c.body = owner;
+  if (owner != nullptr) {
+    owner->colliders.push_back(&c);
+    owner->structureDirty = true;
+  }
+  // Its own object (if any) changes between static and following a body.
+  if (c.objectInWorld) {
+    world.removeCollisionObject(c.object.get());
+    c.objectInWorld = false;
+  }
+  c.changed = true;
+}
+
+void PhysicsWorld::Impl::BuildShape(ColliderSlot& c, const ShapeGeometry& g) {
+  if (c.body != nullptr && c.body->inWorld) {
+    // The body's shape holds the old one until it is rebuilt.
+    world.removeRigidBody(c.body->body.get());
+    c.body->inWorld = false;
+  }
+  if (c.body != nullptr) c.body->structureDirty = true;
+  if (c.objectInWorld) {
+    world.removeCollisionObject(c.object.get());
+    c.objectInWorld = false;
+  }
+  constexpr float kMin = 1e-4f;
+  std::unique_ptr<btCollisionShape> shape;
+  switch (g.kind) {
+    case ShapeGeometry::Kind::Box: {
+      const Vec3 h = glm::max(g.halfExtents, Vec3(kMin));
+      auto box = std::make_unique<btBoxShape>(ToBt(h));
+      // The margin is inside the box; keep it small against thin boxes.
+      box->setMargin(std::min(0.04f, 0.2f * std::min({h.x, h.y, h.z})));
+      shape = std::move(box);
+      break;
+    }
+    case ShapeGeometry::Kind::Sphere: shape = std::make_unique<btSphereShape>(std::max(g.radius, kMin)); break;
+    case ShapeGeometry::Kind::Capsule:
+      shape = std::make_unique<btCapsuleShape>(std::max(g.radius, kMin), glm::length(g.b - g.a));
+      break;
+  }
+  shape->setUserPointer(&c);
+  if (c.object) c.object->setCollisionShape(shape.get());
+  c.shape = std::move(shape);
+  c.shapeKind = g.kind;
+  c.shapeDims = ShapeDims(g);
+  c.builtTrigger = c.collider->IsTrigger();
+}
+
+void PhysicsWorld::Impl::PlaceStandalone(ColliderSlot& c, const ShapeGeometry& g) {
+  const bool following = c.body != nullptr;  // a trigger of a body
+  if (!c.object) {
+    c.object = std::make_unique<btCollisionObject>();
+    c.object->setCollisionShape(c.shape.get());
+    c.object->setUserPointer(static_cast<Entry*>(&c));
+  }
+  c.movable = following;
+  c.dynamic = false;
+  c.trigger = c.builtTrigger;
+  const btTransform pose = ToBt(g.center, g.rotation);
+  c.object->setWorldTransform(pose);
+  c.object->setInterpolationWorldTransform(pose);
+  if (!c.objectInWorld) {
+    int flags = following ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.builtTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    c.object->setCollisionFlags(flags);
+    // Static objects sleep, so that Bullet leaves them alone until they move.
+    c.object->forceActivationState(following ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    c.objectInWorld = true;
+  } else {
+    world.updateSingleAabb(c.object.get());
+  }
+  if (!following) WakeAround(*c.object);
+}
+
+void PhysicsWorld::Impl::WakeAround(const btCollisionObject& object) {
+  struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (btRigidBody* rb = btRigidBody::upcast(o); rb != nullptr && !rb->isStaticOrKinematicObject()) rb->activate(true);
+      return true;
+    }
+  } waker;
+  btVector3 lo, hi;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+  broadphase.aabbTest(lo, hi, waker);
+}
+
+void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
+  if (b.inWorld) {
+    world.removeRigidBody(b.body.get());
+    b.inWorld = false;
+  }
+  std::vector<ColliderSlot*> solids;
+  for (ColliderSlot* c : b.colliders)
+    if (c->shape && !c->builtTrigger) solids.push_back(c);
+
+  btCollisionShape* shape = nullptr;
+  std::unique_ptr<btCompoundShape> compound;
+  if (solids.empty()) {
+    if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.5f);
+    shape = b.placeholder.get();
+    b.massFrame = btTransform::getIdentity();
+  } else if (solids.size() == 1) {
+    // One part: its own frame serves as the body's.
+    shape = solids[0]->shape.get();
+    b.massFrame = solids[0]->localPose;
+  } else {
+    btVector3 centre(0, 0, 0);
+    float total = 0.0f;
+    for (ColliderSlot* c : solids) {
+      const float v = std::max(Volume(*c), 1e-9f);
+      centre += c->localPose.getOrigin() * v;
+      total += v;
+    }
+    centre /= total;
+    b.massFrame = btTransform(btQuaternion::getIdentity(), centre);
+    compound = std::make_unique<btCompoundShape>(true, static_cast<int>(solids.size()));
+    const btTransform toMass = b.massFrame.inverse();
+    for (ColliderSlot* c : solids) compound->addChildShape(toMass * c->localPose, c->shape.get());
+    shape = compound.get();
+  }
+
+  const bool kinematic = b.rigidbody != nullptr ? b.rigidbody->IsKinematic() : true;
+  const float mass = kinematic ? 0.0f : std::max(b.rigidbody->Mass(), 1e-7f);
+  btVector3 inertia(0, 0, 0);
+  if (!kinematic) shape->calculateLocalInertia(mass, inertia);
+  if (!b.body) {
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserPointer(static_cast<Entry*>(&b));
+    if (b.rigidbody != nullptr && !kinematic) {
+      b.body->setLinearVelocity(ToBt(b.rigidbody->_velocity));
+      b.body->setAngularVelocity(ToBt(b.rigidbody->_angularVelocity));
+    }
+  } else {
+    b.body->setCollisionShape(shape);
+    b.body->setMassProps(mass, inertia);
+  }
+  b.compound = std::move(compound);  // the old one goes only now that the body no longer uses it
+  int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  b.body->setCollisionFlags(flags);
+  b.kinematic = kinematic;
+  b.movable = true;
+  b.dynamic = !kinematic;
+  b.trigger = false;
+  ApplySettings(b);
+  b.body->updateInertiaTensor();
+  b.teleport = true;
+  PlaceBody(b);
+  world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  b.inWorld = true;
+  if (kinematic) {
+    b.body->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    b.body->forceActivationState(ACTIVE_TAG);
+    b.body->activate(true);
+  }
+  UpdateBits(b);
+  b.structureDirty = false;
+  jointsDirty = true;
+}
+
+void PhysicsWorld::Impl::ApplySettings(BodySlot& b) {
+  b.settingsDirty = false;
+  if (!b.body) return;
+  const Rigidbody* rb = b.rigidbody;
+  if (rb == nullptr || b.kinematic) {
+    b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b.body->setGravity(btVector3(0, 0, 0));
+    return;
+  }
+  b.body->setDamping(BulletDamping(rb->Drag()), BulletDamping(rb->AngularDrag()));
+  if (rb->UseGravity()) {
+    b.body->setFlags(b.body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    b.body->setGravity(world.getGravity());
+  } else {
+    b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b.body->setGravity(btVector3(0, 0, 0));
+  }
+  const RigidbodyConstraints k = rb->Constraints();
+  using C = RigidbodyConstraints;
+  auto free = [&](C flag) { return HasFlag(k, flag) ? 0.0f : 1.0f; };
+  b.body->setLinearFactor(btVector3(free(C::FreezePositionX), free(C::FreezePositionY), free(C::FreezePositionZ)));
+  b.body->setAngularFactor(btVector3(free(C::FreezeRotationX), free(C::FreezeRotationY), free(C::FreezeRotationZ)));
+  b.body->activate(true);
+}
+
+void PhysicsWorld::Impl::PlaceBody(BodySlot& b) {
+  const btTransform pose = ToBt(b.transform->Position(), b.transform->Rotation()) * b.massFrame;
+  if (b.kinematic) {
+    // Bullet gives a kinematic body the velocity of its move from the last step's pose
+    // (the interpolation transform) to this one; a jump leaves no velocity.
+    b.body->setWorldTransform(pose);
+    if (b.teleport) b.body->setInterpolationWorldTransform(pose);
+  } else {
+    b.body->setCenterOfMassTransform(pose);
+    b.body->activate(true);
+  }
+  b.teleport = false;
+  if (b.inWorld) world.updateSingleAabb(b.body.get());
+  b.seenChange = b.transform->ChangeCount();
+}
+
+void PhysicsWorld::Impl::UpdateBits(BodySlot& b) {
+  b.layerBits = 0;
+  b.collideBits = 0;
+  for (const ColliderSlot* c : b.colliders)
+    if (!c->builtTrigger && c->shape) {
+      b.layerBits |= c->layerBits;
+      b.collideBits |= c->collideBits;
+    }
+}
+
+// --- Taking out ---------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::RemoveColliderSlot(ColliderSlot& c) {
+  EndPairsOf(c, false);
+  if (c.body != nullptr) {
+    std::erase(c.body->colliders, &c);
+    c.body->structureDirty = true;
+    if (c.body->inWorld) {
+      // Its shape may still be part of the body's: out until the body is rebuilt.
+      world.removeRigidBody(c.body->body.get());
+      c.body->inWorld = false;
+    }
+  }
+  if (c.objectInWorld) world.removeCollisionObject(c.object.get());
+  c.collider->_slot = nullptr;
+  const size_t i = c.index;
+  std::unique_ptr<ColliderSlot> dead = std::move(colliders[i]);
+  if (i + 1 != colliders.size()) {
+    colliders[i] = std::move(colliders.back());
+    colliders[i]->index = i;
+  }
+  colliders.pop_back();
+  workPending = true;
+}
+
+void PhysicsWorld::Impl::RemoveBodySlot(BodySlot& b) {
+  for (ColliderSlot* c : b.colliders) {
+    EndPairsOf(*c, false);
+    c->body = nullptr;
+    c->changed = true;
+    if (c->objectInWorld) {  // a trigger that followed this body
+      world.removeCollisionObject(c->object.get());
+      c->objectInWorld = false;
+    }
+  }
+  for (CharacterJoint* j : joints) j->DropConstraint();
+  jointsDirty = true;
+  if (b.inWorld) world.removeRigidBody(b.body.get());
+  if (b.rigidbody != nullptr) b.rigidbody->bodySlot = nullptr;
+  if (b.motor != nullptr) b.motor->bodySlot = nullptr;
+  const size_t i = b.index;
+  std::unique_ptr<BodySlot> dead = std::move(bodies[i]);
+  if (i + 1 != bodies.size()) {
+    bodies[i] = std::move(bodies.back());
+    bodies[i]->index = i;
+  }
+  bodies.pop_back();
+  attachDirty = true;
+  workPending = true;
+}
+
+// --- Around the step ----------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::ApplyForces() {
+  const float dt = static_cast<float>(Runtime::kFixedDeltaTime);
+  for (auto& owned : bodies) {
+    BodySlot& b = *owned;
+    Rigidbody* rb = b.rigidbody;
+    if (rb == nullptr) continue;
+    const Vec3 force = rb->_force, dv = rb->_acceleration * dt + rb->_impulse / rb->Mass() + rb->_velocityChange;
+    const Vec3 torque = rb->_torque, angularImpulse = rb->_angularImpulse;
+    const Vec3 dw = rb->_angularAcceleration * dt + rb->_angularVelocityChange;
+    rb->_force = rb->_acceleration = rb->_impulse = rb->_velocityChange = Vec3(0.0f);
+    rb->_torque = rb->_angularAcceleration = rb->_angularImpulse = rb->_angularVelocityChange = Vec3(0.0f);
+    if (!b.inWorld || b.kinematic) continue;
+    btRigidBody& body = *b.body;
+    bool any = false;
+    if (force != Vec3(0.0f)) {
+      body.applyCentralForce(ToBt(force));
+      any = true;
+    }
+    if (dv != Vec3(0.0f)) {
+      body.setLinearVelocity(body.getLinearVelocity() + ToBt(dv) * body.getLinearFactor());
+      any = true;
+    }
+    if (torque != Vec3(0.0f)) {
+      body.applyTorque(ToBt(torque));
+      any = true;
+    }
+    if (angularImpulse != Vec3(0.0f) || dw != Vec3(0.0f)) {
+      const btVector3 change = body.getInvInertiaTensorWorld() * ToBt(angularImpulse) + ToBt(dw);
+      body.setAngularVelocity(body.getAngularVelocity() + change * body.getAngularFactor());
+      any = true;
+    }
+    if (any) body.activate(true);
+  }
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+  std::vector<BodySlot*> moving;
+  bool nested = false;
+  for (auto& owned : bodies) {
+    BodySlot& b = *owned;
+    if (!b.inWorld || b.kinematic || !b.body->isActive()) continue;
+    b.depth = 0;
+    for (const Transform* t = b.transform->Parent(); t != nullptr; t = t->Parent()) ++b.depth;
+    nested = nested || b.depth > 0;
+    moving.push_back(&b);
+  }
+  // Parents first, so that a parent's write does not drag a child body away from its own pose.
+  if (nested) std::stable_sort(moving.begin(), moving.end(), [](auto* x, auto* y) { return x->depth < y->depth; });
+  for (BodySlot* b : moving) {
+    const btTransform pose = b->body->getWorldTransform() * b->massFrame.inverse();
+    Transform& t = MutableTransform(*b);
+    t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    b->seenChange = t.ChangeCount();
+    for (ColliderSlot* c : b->colliders)
+      if (!c->builtTrigger) c->seenChange = c->transform->ChangeCount();
+  }
+}
+
+}  // namespace engine

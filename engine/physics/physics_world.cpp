@@ -1,0 +1,274 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/character_joint.h"
+#include "engine/physics/character_motor.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+using detail::BodySlot;
+using detail::ColliderSlot;
+using detail::Entry;
+
+namespace {
+
+// Parts of one compound body may sit on different layers; Bullet asks about each pair of parts.
+bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
+  const auto* ea = static_cast<const ColliderSlot*>(a->getUserPointer());
+  const auto* eb = static_cast<const ColliderSlot*>(b->getUserPointer());
+  if (ea == nullptr || eb == nullptr) return true;
+  return (ea->layerBits & eb->collideBits) != 0 && (eb->layerBits & ea->collideBits) != 0;
+}
+
+}  // namespace
+
+bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+  const auto* a = static_cast<const Entry*>(o0->getUserPointer());
+  const auto* b = static_cast<const Entry*>(o1->getUserPointer());
+  if (a == nullptr || b == nullptr) return false;
+  if (!a->movable && !b->movable) return false;  // static with static
+  // Without a dynamic body on either side only a trigger makes the pair worth looking at.
+  if (!a->dynamic && !b->dynamic && !a->trigger && !b->trigger) return false;
+  return (a->layerBits & b->collideBits) != 0 && (b->layerBits & a->collideBits) != 0;
+}
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& o)
+    : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+  world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+  world.setForceUpdateAllAabbs(false);  // static objects are updated when they move
+  world.getPairCache()->setOverlapFilterCallback(&filter);
+  for (uint32_t& row : collide) row = ~0u;
+  gCompoundChildShapePairCallback = &ChildPairAllowed;
+  gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
+}
+
+PhysicsWorld::Impl::~Impl() {
+  // Bullet objects leave the world before the world goes.
+  for (CharacterJoint* j : joints) j->DropConstraint();
+  for (auto& b : bodies)
+    if (b->inWorld) world.removeRigidBody(b->body.get());
+  for (auto& c : colliders)
+    if (c->objectInWorld) world.removeCollisionObject(c->object.get());
+  gCompoundChildShapePairCallback = nullptr;
+  gCompoundCompoundChildShapePairCallback = nullptr;
+}
+
+bool PhysicsWorld::Impl::Watching(const Component& c) const {
+  for (const auto& h : watch)
+    if (h.Get() == &c) return true;
+  return false;
+}
+
+PhysicsWorld::PhysicsWorld(Runtime& runtime) : _runtime(runtime), _impl(std::make_unique<Impl>(*this)) {
+  _stepHandler = runtime.AddPhaseHandler(Phase::Physics, [this] { Step(); });
+  // Interpolating motors show their pose between steps from the start of every frame.
+  _frameHandler = runtime.AddPhaseHandler(Phase::Input, [this] { InterpolateMotors(); });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  _runtime.RemovePhaseHandler(_stepHandler);
+  _runtime.RemovePhaseHandler(_frameHandler);
+}
+
+Vec3 PhysicsWorld::Gravity() const { return detail::FromBt(_impl->world.getGravity()); }
+
+void PhysicsWorld::SetGravity(Vec3 gravity) {
+  _impl->world.setGravity(detail::ToBt(gravity));
+  for (auto& b : _impl->bodies)
+    if (b->inWorld && !b->kinematic) b->body->activate(true);
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+  assert(layerA >= 0 && layerA < kLayerCount && layerB >= 0 && layerB < kLayerCount && "layers run from 0 to 31");
+  uint32_t* m = _impl->collide;
+  if (ignore) {
+    m[layerA] &= ~(1u << layerB);
+    m[layerB] &= ~(1u << layerA);
+  } else {
+    m[layerA] |= 1u << layerB;
+    m[layerB] |= 1u << layerA;
+  }
+  // Every collider's bits are read again at the next step; pairs that may no longer exist go.
+  for (auto& c : _impl->colliders) c->layer = -1;
+  _impl->workPending = true;
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
+  return (_impl->collide[layerA] & (1u << layerB)) == 0;
+}
+
+uint32_t PhysicsWorld::LayerCollisionMask(int layer) const { return _impl->collide[layer]; }
+
+size_t PhysicsWorld::BodyCount() const { return _impl->bodies.size(); }
+size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                           QueryTriggerInteraction triggers) {
+  const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
+                           (triggers == QueryTriggerInteraction::UseGlobal && _queriesHitTriggers);
+  return _impl->Raycast(origin, direction, hit, maxDistance, static_cast<uint32_t>(layerMask), hitTriggers);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask,
+                                                   QueryTriggerInteraction triggers) {
+  const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
+                           (triggers == QueryTriggerInteraction::UseGlobal && _queriesHitTriggers);
+  return _impl->OverlapSphere(center, radius, static_cast<uint32_t>(layerMask), hitTriggers);
+}
+
+void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
+
+void PhysicsWorld::Step() {
+  Impl& w = *_impl;
+  ++_stepCount;
+  const float dt = static_cast<float>(Runtime::kFixedDeltaTime);
+
+  // Motors move first, against the world as the last step left it plus what moved since.
+  w.Sync();
+  w.SyncLayers();
+  std::vector<Handle<CharacterMotor>> motors(w.motors.begin(), w.motors.end());
+  for (auto& m : motors)
+    if (CharacterMotor* motor = m.Get()) motor->Simulate(dt);
+
+  w.Sync();
+  w.ApplyForces();
+  w.world.stepSimulation(dt, 0, dt);
+  w.WriteBack();
+  for (auto& m : motors)
+    if (CharacterMotor* motor = m.Get()) motor->ShowPose();
+  // The write-back moved the children of bodies too; bring those in before anyone asks.
+  w.Sync();
+  w.UpdateContacts(_stepCount);
+}
+
+void PhysicsWorld::InterpolateMotors() {
+  for (CharacterMotor* m : _impl->motors) m->ShowPose();
+}
+
+// --- Registration ---------------------------------------------------------------------------
+
+void PhysicsWorld::AddCollider(Collider& collider, bool untilEnabled) {
+  Impl& w = *_impl;
+  if (collider._slot != nullptr) {
+    if (!untilEnabled) collider._slot->untilEnabled = false;
+    return;
+  }
+  auto slot = std::make_unique<ColliderSlot>();
+  slot->collider = &collider;
+  slot->transform = &collider.transform();
+  slot->serial = w.nextSerial++;
+  slot->index = w.colliders.size();
+  slot->untilEnabled = untilEnabled;
+  collider._slot = slot.get();
+  w.colliders.push_back(std::move(slot));
+  if (untilEnabled) w.watch.emplace_back(&collider);
+  w.workPending = true;
+}
+
+void PhysicsWorld::RemoveCollider(Collider& collider) {
+  if (collider._slot == nullptr) return;
+  _impl->RemoveColliderSlot(*collider._slot);
+  _impl->FlushExits();
+}
+
+void PhysicsWorld::ColliderChanged(Collider& collider) {
+  if (collider._slot == nullptr) return;
+  collider._slot->changed = true;
+  _impl->workPending = true;
+}
+
+Rigidbody* PhysicsWorld::AttachedRigidbody(const Collider& collider) {
+  _impl->Sync();
+  const ColliderSlot* slot = collider._slot;
+  return slot != nullptr && slot->body != nullptr ? slot->body->rigidbody : nullptr;
+}
+
+void PhysicsWorld::AddBody(Rigidbody& body, bool untilEnabled) {
+  Impl& w = *_impl;
+  if (body.bodySlot != nullptr) {
+    if (!untilEnabled) body.bodySlot->untilEnabled = false;
+    return;
+  }
+  auto slot = std::make_unique<BodySlot>();
+  slot->rigidbody = &body;
+  slot->component = &body;
+  slot->transform = &body.transform();
+  slot->index = w.bodies.size();
+  slot->untilEnabled = untilEnabled;
+  slot->kinematic = body.IsKinematic();
+  body.bodySlot = slot.get();
+  w.bodies.push_back(std::move(slot));
+  if (untilEnabled) w.watch.emplace_back(&body);
+  w.attachDirty = true;
+  w.workPending = true;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& body) {
+  if (body.bodySlot == nullptr) return;
+  _impl->RemoveBodySlot(*body.bodySlot);
+  _impl->FlushExits();
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody& body, bool structure) {
+  if (body.bodySlot == nullptr) return;
+  if (structure) {
+    body.bodySlot->structureDirty = true;
+  } else {
+    body.bodySlot->settingsDirty = true;
+  }
+  _impl->workPending = true;
+}
+
+void PhysicsWorld::AddMotor(CharacterMotor& motor) {
+  Impl& w = *_impl;
+  if (motor.bodySlot != nullptr) return;
+  auto slot = std::make_unique<BodySlot>();
+  slot->motor = &motor;
+  slot->component = &motor;
+  slot->transform = &motor.transform();
+  slot->index = w.bodies.size();
+  slot->kinematic = true;
+  motor.bodySlot = slot.get();
+  w.bodies.push_back(std::move(slot));
+  w.motors.push_back(&motor);
+  w.attachDirty = true;
+  w.workPending = true;
+}
+
+void PhysicsWorld::RemoveMotor(CharacterMotor& motor) {
+  std::erase(_impl->motors, &motor);
+  if (motor.bodySlot == nullptr) return;
+  _impl->RemoveBodySlot(*motor.bodySlot);
+  _impl->FlushExits();
+}
+
+void PhysicsWorld::AddJoint(CharacterJoint& joint) {
+  if (std::find(_impl->joints.begin(), _impl->joints.end(), &joint) == _impl->joints.end())
+    _impl->joints.push_back(&joint);
+  _impl->jointsDirty = true;
+  _impl->workPending = true;
+}
+
+void PhysicsWorld::RemoveJoint(CharacterJoint& joint) {
+  joint.DropConstraint();
+  std::erase(_impl->joints, &joint);
+}
+
+void PhysicsWorld::JointChanged(CharacterJoint&) {
+  _impl->jointsDirty = true;
+  _impl->workPending = true;
+}
+
+}  // namespace engine
