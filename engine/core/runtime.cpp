@@ -37,7 +37,9 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
 }
 
 Runtime::~Runtime() {
-  // Objects go first: their destruction hooks may still talk to the services.
+  // Objects go first: their destruction hooks may still talk to the services and the scene.
+  _scene->Clear(true);
+  _scene->FreeDestroyed();
   _scene.reset();
   while (!_services.empty()) _services.pop_back();
   if (Status s = _prefs->Save(); !s) Log::Error("prefs: ", s.ErrorMessage());
