@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/core/data.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
@@ -15,11 +14,12 @@
 #include "framework/ui/progress_bar.h"
 #include "framework/ui/tap_to_start.h"
 #include "framework/ui/ui_manager.h"
-#include "game/level/level_file.h"
+#include "content/level_scene.h"
 #include "game/level/level_loader.h"
 
 // Index of the scene's parts:
-//   1. the hub and the level loader (the hub reads the level list when it is created)
+//   1. the hub and the level loader (the hub reads the level list when it is created), the sea,
+//      the cameras and the character
 //   2. the interface root: screen manager, start screen, in-game screen with its progress bar
 //   3. the wallet
 
@@ -54,22 +54,6 @@ engine::Text& Label(engine::GameObject& object, int fontSize, engine::TextAnchor
   text.SetColor(kLabelColor);
   text.SetRaycastTarget(false);
   return text;
-}
-
-void AddLevelLoader(engine::Scene& scene, Tamsel::Scripts::Communicator& hub) {
-  engine::GameObject& object = scene.CreateObject("LevelLoader");
-  auto& loader = object.AddComponent<LevelControl::LevelLoader>();
-  auto levels = LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt"));
-  if (!levels) {
-    engine::Log::Error(levels.ErrorMessage());
-    engine::Runtime::Current().RequestQuit();
-    return;
-  }
-  // The level templates themselves come with the level construction; the list and its tutorial
-  // flags are what the hub and the progress record work with.
-  for (const LevelControl::LevelFile& level : levels.Value())
-    loader.Levels.push_back(LevelControl::LevelTemplate{engine::Prefab(), level.isTutorial});
-  hub.SetLevelLoader(&loader);
 }
 
 void AddStartScreen(engine::Scene& scene, engine::GameObject& root) {
@@ -129,12 +113,18 @@ void AddInterface(engine::Scene& scene) {
 }  // namespace
 
 void BuildGameScene(engine::Scene& scene) {
-  // The hub's object wakes once the scene data it reads (the level loader) is in place.
+  // The hub's object wakes once the scene data it reads (the level loader) is in place; the
+  // loader wakes right after it, so the hub's forwarders stand ahead of the loader's handlers.
   engine::GameObject& hubObject = scene.CreateObject("Communicator");
   hubObject.SetActive(false);
   auto& hub = hubObject.AddComponent<Tamsel::Scripts::Communicator>();
-  AddLevelLoader(scene, hub);
+  engine::GameObject* loaderObject = AddLevelLoader(scene);
+  if (loaderObject == nullptr) return;  // the level list could not be read; the runtime quits
+  auto& loader = *loaderObject->GetComponent<LevelControl::LevelLoader>();
+  hub.SetLevelLoader(&loader);
   hubObject.SetActive(true);
+  loaderObject->SetActive(true);
+  AddLevelSurroundings(scene, loader);
 
   AddInterface(scene);
 }

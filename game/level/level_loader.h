@@ -1,19 +1,35 @@
 #pragma once
-// The level loader, for now only what the game event hub calls: the level list and the build of
-// the level at the progress record's index. The enemy level, the cameras, the bridges and the
-// reactions to the game flow come with the rest of level construction.
+// Builds the playing field: a copy of the level at the progress record's CurrentLevel (the game
+// level) and of the level a win leads to (the enemy level), placed `_distanceBetweenLevels`
+// beyond the game level along +z. Then it follows the game flow: towers rise at game start and
+// the character drops in; at game end the character goes and the view returns to the overview;
+// a win shows the enemy level; a restart tears both levels down.
+//
+// Sits on one object with the UnitSpawner; level copies are created below that object.
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/prefab.h"
+#include "engine/core/routine.h"
 #include "framework/flow/hub_links.h"
+
+namespace engine {
+class VirtualCamera;
+}
+namespace BattleBehaviour {
+class UnitSpawner;
+}
+class Tile;
 
 namespace LevelControl {
 
-/// One entry of the level list: the template of a level and whether it is a tutorial level.
+class Level;
+
+/// One entry of the level list: the template of a level and its tutorial flag.
 struct LevelTemplate {
   engine::Prefab Prefab;
   bool IsTutorial = false;
@@ -21,19 +37,59 @@ struct LevelTemplate {
 
 class LevelLoader final : public engine::Component, public Tamsel::Scripts::ILevelLoader {
  public:
-  /// Scene data: the level list, in play order.
-  std::vector<LevelTemplate> Levels;
+  static constexpr float _hideDistance = 20.0f;
 
-  /// Destroys the previous level copy and builds the template at CurrentLevel below this object.
+  /// The level list, in play order.
+  std::vector<LevelTemplate> Levels;
+  float _distanceBetweenLevels = 7.0f;
+  /// Placed by the bridge building ahead of every player tower.
+  engine::Prefab _enemyTower;
+  /// The player's character; carries the character motor.
+  engine::Handle<engine::GameObject> _player;
+  engine::Handle<engine::VirtualCamera> _levelCamera;
+  engine::Handle<engine::VirtualCamera> _highCamera;
+  engine::Handle<engine::VirtualCamera> _standartCamera;
+  float _cameraHeight = 33.0f;
+
+  /// The current game level copy.
+  engine::Handle<Level> GameLevel;
+
   void CreateLevel() override;
   int32_t LevelsCount() const override { return static_cast<int32_t>(Levels.size()); }
   bool IsTutorialLevel(int32_t index) const override;
 
-  /// The current level copy, absent before the first build.
-  engine::GameObject* GameLevel() const { return _gameLevel.Get(); }
+  Level* EnemyLevel() const { return _enemyLevel.Get(); }
+
+  // Reference points of a level (public for tests and for the autoplay bot).
+  static engine::Vec3 GetMiddleTile(const Level& level);
+  static engine::Vec3 GetDistantTile(const Level& level);
+  static Tile* GetNearestTile(const Level& level);
+  /// Tiles of `level` that carry an active tower.
+  static std::vector<Tile*> TowerTiles(const Level& level);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
 
  private:
-  engine::Handle<engine::GameObject> _gameLevel;
+  void CreateGameLevel();
+  void CreateEnemyLevel(engine::Vec3 distantTile);
+  const LevelTemplate& GetNextLevel() const;
+  void SetLevelCamera(const Level& level);
+  engine::Routine CreateBridges();
+  void HideShops(const Level* level);
+  void HideShopsDelayed(const Level* level);
+  void ShowShops(const Level* level);
+
+  void OnGameStart();
+  void OnGameEnd();
+  void OnWin();
+  void OnRestart();
+
+  engine::Handle<Level> _enemyLevel;
+  engine::Handle<BattleBehaviour::UnitSpawner> _unitSpawner;
+  engine::RoutineHandle _bridgeBuilding;
 };
 
 }  // namespace LevelControl

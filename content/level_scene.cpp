@@ -1,0 +1,106 @@
+#include "content/level_scene.h"
+
+#include "content/level_templates.h"
+#include "engine/core/data.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/character_motor.h"
+#include "engine/view/camera.h"
+#include "engine/view/camera_brain.h"
+#include "engine/view/mesh_renderer.h"
+#include "engine/view/render_settings.h"
+#include "engine/view/virtual_camera.h"
+#include "game/battle/unit_spawner.h"
+#include "game/level/build_manager.h"
+#include "game/level/level_file.h"
+#include "game/level/level_loader.h"
+#include "game/level/water.h"
+
+namespace content {
+
+using engine::GameObject;
+using engine::Vec3;
+namespace Palette = engine::Palette;
+
+GameObject* AddLevelLoader(engine::Scene& scene) {
+  auto levels = LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt"));
+  if (!levels) {
+    engine::Log::Error(levels.ErrorMessage());
+    engine::Runtime::Current().RequestQuit();
+    return nullptr;
+  }
+  GameObject& object = scene.CreateObject("LevelLoader");
+  object.SetActive(false);
+  object.AddComponent<BattleBehaviour::UnitSpawner>();
+  auto& loader = object.AddComponent<LevelControl::LevelLoader>();
+  for (const LevelControl::LevelFile& level : levels.Value())
+    loader.Levels.push_back(LevelControl::LevelTemplate{LevelPrefab(level), level.isTutorial});
+  loader._enemyTower = EnemyTowerPrefab();
+  object.AddComponent<BuildManager>();
+  return &object;
+}
+
+namespace {
+
+engine::VirtualCamera& AddVirtualCamera(engine::Scene& scene, const char* name, int priority, Vec3 pitchYawRoll) {
+  GameObject& object = scene.CreateObject(name);
+  object.transform().SetEulerAngles(pitchYawRoll);
+  auto& camera = object.AddComponent<engine::VirtualCamera>();
+  camera.SetPriority(priority);
+  camera.SetFieldOfView(50.0f);
+  return camera;
+}
+
+GameObject& AddCharacter(engine::Scene& scene) {
+  GameObject& player = scene.CreateObject("Player");
+  player.SetActive(false);  // the level loader drops it in at game start
+  auto& motor = player.AddComponent<engine::CharacterMotor>();
+  motor.SetCapsuleDimensions(0.4f, 1.8f, 0.9f);
+  player.AddComponent<engine::CharacterController>();
+  GameObject& body = scene.CreateObject("Body", &player.transform());
+  body.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Capsule, Vec3(0.8f, 1.5f, 0.8f), Palette::kPlayer)
+      .SetMeshOffset({0.0f, 0.75f, 0.0f});
+  GameObject& head = scene.CreateObject("Head", &player.transform());
+  head.transform().SetLocalPosition({0.0f, 1.65f, 0.0f});
+  head.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Sphere, Vec3(0.55f), Palette::kSkin);
+  return player;
+}
+
+}  // namespace
+
+void AddLevelSurroundings(engine::Scene& scene, LevelControl::LevelLoader& loader) {
+  // The open sea around and between the levels: what falls in drowns.
+  GameObject& sea = scene.CreateObject("Sea");
+  sea.SetLayer(kWaterLayer);
+  sea.transform().SetPosition({0.0f, kSeaLevel, 0.0f});
+  auto& seaBody = sea.AddComponent<engine::BoxCollider>();
+  seaBody.SetSize({400.0f, 1.0f, 400.0f});
+  seaBody.SetCenter({0.0f, -0.5f, 0.0f});
+  sea.AddComponent<Water>();
+  auto& seaLook = sea.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Plane, Vec3(400.0f, 1.0f, 400.0f),
+                                                         Palette::kWater, engine::SurfaceStyle::Water);
+  seaLook.SetDetailColor(Palette::kWaterDeep);
+  seaLook.SetCastShadows(false);
+
+  GameObject& main = scene.CreateObject("Main Camera");
+  main.SetTag(std::string(engine::Camera::kMainCameraTag));
+  main.AddComponent<engine::Camera>().SetClipPlanes(0.3f, 300.0f);
+  main.AddComponent<engine::CameraBrain>();
+
+  GameObject& player = AddCharacter(scene);
+  loader._player = &player;
+  loader._levelCamera = &AddVirtualCamera(scene, "LevelCamera", 3, {70.0f, 0.0f, 0.0f});
+  auto& standard = AddVirtualCamera(scene, "StandartCamera", 1, {55.0f, 0.0f, 0.0f});
+  standard.SetFollow(&player.transform());
+  standard.SetFollowOffset({0.0f, 13.0f, -9.0f});
+  loader._standartCamera = &standard;
+  auto& high = AddVirtualCamera(scene, "HighCamera", 0, {60.0f, 0.0f, 0.0f});
+  high.SetFollow(&player.transform());
+  high.SetFollowOffset({0.0f, 19.0f, -11.0f});
+  loader._highCamera = &high;
+}
+
+}  // namespace content

@@ -1,0 +1,8 @@
+#include "game/level/build_manager.h"
+
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
+
+void BuildManager::Update() {
+  if (engine::Input::GetKeyDown(engine::Key::F1)) engine::Runtime::Current().LoadScene(0);
+}
