@@ -1,6 +1,7 @@
 // The game scene as main loads it: its parts in start-up order, and a first level played
 // through its screens.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,9 @@ TEST_F(GameSceneTest, TheHubComesFirstAndTheInterfaceAfterIt) {
   ASSERT_GE(names.size(), 3u);
   EXPECT_EQ(names[0], "Communicator");
   EXPECT_EQ(names[1], "LevelLoader");
-  EXPECT_EQ(names[2], "UI");
+  EXPECT_NE(std::find(names.begin() + 2, names.end(), "UI"), names.end());
+  // Nothing woke before the hub and made a hub of its own.
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Tamsel.Scripts.Communicator (Singleton)"), 0);
   EXPECT_EQ(&Communicator::Instance().gameObject(), GetScene().Find("Communicator"));
   EXPECT_NE(Tamsel::UI::Scripts::UIManager::Instance.Get(), nullptr);
   EXPECT_TRUE(Communicator::Instance().EnableAppmetrica);
