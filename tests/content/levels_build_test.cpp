@@ -1,0 +1,38 @@
+// Every authored level builds in the game scene with every player tower joined to an enemy tower.
+
+#include <gtest/gtest.h>
+
+#include "content/game_scene.h"
+#include "engine/core/data.h"
+#include "engine/core/prefs.h"
+#include "game/battle/shop_tower.h"
+#include "game/battle/unit_spawner.h"
+#include "game/level/level.h"
+#include "game/level/level_file.h"
+#include "game/level/level_loader.h"
+#include "runtime_fixture.h"
+
+class AuthoredLevelsTest : public testsupport::RuntimeTest {};
+
+TEST_F(AuthoredLevelsTest, EveryLevelBuildsWithEveryTowerPaired) {
+  auto list = LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt"));
+  ASSERT_TRUE(list.Ok()) << list.ErrorMessage();
+  for (size_t i = 0; i < list.Value().size(); ++i) {
+    const auto& file = list.Value()[i];
+    SCOPED_TRACE(file.path.filename().string());
+    TearDown();
+    SetUp();
+    engine::Prefs::Current().SetInt("CurrentLevel", static_cast<int32_t>(i));
+    content::RegisterScenes(Rt());
+    Rt().LoadSceneNow(content::kGameScene);
+    Frames(3);
+    auto* loader = engine::FindObjectOfType<LevelControl::LevelLoader>();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_TRUE(loader->GameLevel);
+    auto towers = loader->GameLevel->gameObject().GetComponentsInChildren<BattleBehaviour::ShopTower>();
+    const size_t authored = static_cast<size_t>(file.CountOf(LevelControl::CellKind::Tower));
+    EXPECT_EQ(towers.size(), authored) << "a tower found no place on the enemy level and was removed";
+    EXPECT_EQ(loader->GetComponent<BattleBehaviour::UnitSpawner>()->Bridges().size(), authored);
+    for (auto* t : towers) EXPECT_EQ(t->PlayerType, UnitsBehaviour::PlayerType::Player);
+  }
+}
