@@ -99,7 +99,8 @@ MeshData Capsule() {
     std::vector<uint32_t> row;
     for (int s = 0; s <= kSegments; ++s) {
       const float theta = 2.0f * kPi * static_cast<float>(s) / kSegments;
-      const Vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
+      Vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
+      if (std::abs(n.y) > 0.99999f) n = {0.0f, n.y > 0 ? 1.0f : -1.0f, 0.0f};  // poles exactly on the axis
       row.push_back(b.Add(n * 0.5f, n, stretch));
     }
     rows.push_back(std::move(row));

@@ -272,6 +272,7 @@ void SceneRenderer::ShadowPass(const SceneView& view) {
 }
 
 void SceneRenderer::SkyPass(const SceneView& view) {
+  glDisable(GL_CULL_FACE);  // the full-screen triangle winds the other way
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   _skyShader.Use();
@@ -283,6 +284,7 @@ void SceneRenderer::SkyPass(const SceneView& view) {
   _skyShader.Set("uSunDirection", -SunDirection());
   glBindVertexArray(_emptyVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glEnable(GL_CULL_FACE);
   ++_stats.drawCalls;
 }
 
@@ -415,6 +417,7 @@ void SceneRenderer::OutlinePass(const SceneView& view, const Framebuffer& target
     glScissor(box.x, box.y, box.z, box.w);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);  // the full-screen triangle winds the other way
     _outlineShader.Use();
     _outlineShader.Set("uMask", 0);
     _outlineShader.Set("uColor", outline.color);
@@ -423,6 +426,7 @@ void SceneRenderer::OutlinePass(const SceneView& view, const Framebuffer& target
     glBindTexture(GL_TEXTURE_2D, _mask.ColorTexture());
     glBindVertexArray(_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_CULL_FACE);
     ++_stats.drawCalls;
     ++_stats.outlines;
     glDisable(GL_BLEND);

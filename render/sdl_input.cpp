@@ -14,6 +14,10 @@ namespace {
 
 using engine::Key;
 
+constexpr SDL_Keycode kNamedKeys[] = {SDLK_UP,     SDLK_DOWN,   SDLK_LEFT,  SDLK_RIGHT,     SDLK_SPACE, SDLK_RETURN,
+                                      SDLK_ESCAPE, SDLK_TAB,    SDLK_BACKSPACE, SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL,
+                                      SDLK_RCTRL,  SDLK_LALT,   SDLK_RALT};
+
 Key MapKey(SDL_Keycode code) {
   if (code >= SDLK_a && code <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
   if (code >= SDLK_0 && code <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (code - SDLK_0));
@@ -50,6 +54,18 @@ bool MapButton(Uint8 button, engine::MouseButton& out) {
 
 }  // namespace
 
+engine::Key KeyFromSdl(int32_t keycode) { return MapKey(keycode); }
+
+int32_t SdlFromKey(engine::Key key) {
+  const int k = static_cast<int>(key);
+  if (key >= Key::A && key <= Key::Z) return SDLK_a + (k - static_cast<int>(Key::A));
+  if (key >= Key::Digit0 && key <= Key::Digit9) return SDLK_0 + (k - static_cast<int>(Key::Digit0));
+  if (key >= Key::F1 && key <= Key::F12) return SDLK_F1 + (k - static_cast<int>(Key::F1));
+  for (SDL_Keycode code : kNamedKeys)
+    if (MapKey(code) == key) return code;
+  return 0;
+}
+
 SdlInput::~SdlInput() {
   if (_gamepad != nullptr) SDL_GameControllerClose(_gamepad);
 }
@@ -75,7 +91,7 @@ void SdlInput::Handle(const SDL_Event& event, bool uiCaptured, engine::InputSyst
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (event.key.repeat != 0) break;
-      const Key key = MapKey(event.key.keysym.sym);
+      const Key key = KeyFromSdl(event.key.keysym.sym);
       const bool pressed = event.type == SDL_KEYDOWN;
       if (key != Key::None && !(pressed && uiCaptured)) input.FeedKey(key, pressed);
       break;

@@ -9,11 +9,18 @@
 union SDL_Event;
 struct _SDL_GameController;
 
+#include "engine/input/keys.h"
+
 namespace engine {
 class InputSystem;
 }
 
 namespace render {
+
+/// The game's key for an SDL key code (Key::None for keys the game doesn't know), and back
+/// (0 for Key::None).
+engine::Key KeyFromSdl(int32_t keycode);
+int32_t SdlFromKey(engine::Key key);
 
 class SdlInput {
  public:

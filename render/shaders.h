@@ -136,10 +136,6 @@ void main() {
   vec3 emission = vEmission.rgb;
   float variation = vEmission.w;
 
-  if (uStyle == 4) {  // unlit
-    oColor = vec4(base + emission, vColor.a);
-    return;
-  }
   if (uStyle == 1) {  // tile
     if (vLocalNormal.y > 0.5) {
       vec2 toEdge = (0.5 - abs(vLocal.xz)) * vSize.xz;
@@ -174,8 +170,14 @@ void main() {
     base *= mix(0.86, 1.0, clamp(vLocal.y + 0.5, 0.0, 1.0));
   }
 
-  float shadowed = ShadowAt(vWorld, n);
-  vec3 color = Lit(base, n, shadowed) + emission;
+  vec3 color;
+  float shadowed = 1.0;
+  if (uStyle == 4) {  // unlit
+    color = base + emission;
+  } else {
+    shadowed = ShadowAt(vWorld, n);
+    color = Lit(base, n, shadowed) + emission;
+  }
   if (uStyle == 2) color = mix(color, color * uShadowTint * 1.3, (1.0 - shadowed) * 0.5);
 
   if (uFogOn != 0) {

@@ -65,12 +65,6 @@ Polygon Stroke(Vec2 a, Vec2 b, float width) {
   return {a - n, b - n, b + n, a + n};
 }
 
-bool Contains(std::string_view haystack, std::initializer_list<std::string_view> needles) {
-  for (std::string_view n : needles)
-    if (haystack.find(n) != std::string_view::npos) return true;
-  return false;
-}
-
 Vec4 Shaded(Vec4 color, float shade) {
   // Below zero: that much of the way to white (highlights and glyphs on a coloured badge).
   if (shade < 0.0f) return Vec4(glm::mix(Vec3(color), Vec3(1.0f), std::min(-shade, 1.0f)), color.a);
@@ -85,15 +79,38 @@ ImU32 ToImColor(Vec4 c) {
 
 }  // namespace
 
+std::vector<std::string> SpriteWords(const std::string& sprite) {
+  std::vector<std::string> words;
+  std::string word;
+  auto flush = [&] {
+    if (!word.empty()) words.push_back(std::move(word));
+    word.clear();
+  };
+  for (size_t i = 0; i < sprite.size(); ++i) {
+    const auto c = static_cast<unsigned char>(sprite[i]);
+    if (!std::isalpha(c)) {
+      flush();
+      continue;
+    }
+    // "CoinIcon", "UIButton": a capital after a lower-case letter, or before one, starts a word.
+    const bool upper = std::isupper(c) != 0;
+    const bool afterLower = i > 0 && std::islower(static_cast<unsigned char>(sprite[i - 1])) != 0;
+    const bool beforeLower = i + 1 < sprite.size() && std::islower(static_cast<unsigned char>(sprite[i + 1])) != 0;
+    const bool afterUpper = i > 0 && std::isupper(static_cast<unsigned char>(sprite[i - 1])) != 0;
+    if (upper && (afterLower || (afterUpper && beforeLower))) flush();
+    word.push_back(static_cast<char>(std::tolower(c)));
+  }
+  flush();
+  return words;
+}
+
 SpriteShape ShapeForSprite(const std::string& sprite) {
-  std::string name(sprite.size(), '\0');
-  std::transform(sprite.begin(), sprite.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (name.empty()) return SpriteShape::RoundedRect;
+  const std::vector<std::string> words = SpriteWords(sprite);
   struct Entry {
     std::initializer_list<std::string_view> words;
     SpriteShape shape;
   };
-  const Entry table[] = {
+  static const Entry table[] = {
       {{"square", "rect", "white"}, SpriteShape::Rect},
       {{"ring", "outline"}, SpriteShape::Ring},
       {{"coin", "gold", "money"}, SpriteShape::Coin},
@@ -108,11 +125,21 @@ SpriteShape ShapeForSprite(const std::string& sprite) {
       {{"cross", "close"}, SpriteShape::Cross},
       {{"sword", "warrior"}, SpriteShape::Sword},
       {{"bow", "archer"}, SpriteShape::Bow},
-      {{"spear"}, SpriteShape::Spear},
+      {{"spear", "spearman"}, SpriteShape::Spear},
       {{"circle", "round", "dot", "knob"}, SpriteShape::Ellipse},
   };
+  // Short entries match only themselves and their plurals ("logs", not "logo"; "ads", not
+  // "adventure"); longer ones also lead longer words ("coins", "rectangle", "rounded").
+  auto matches = [](const std::string& word, std::string_view entry) {
+    if (word == entry) return true;
+    if (word.size() <= entry.size() || word.compare(0, entry.size(), entry) != 0) return false;
+    const std::string_view rest = std::string_view(word).substr(entry.size());
+    return entry.size() >= 4 || rest == "s" || rest == "es";
+  };
   for (const Entry& e : table)
-    if (Contains(name, e.words)) return e.shape;
+    for (const std::string& w : words)
+      for (std::string_view entry : e.words)
+        if (matches(w, entry)) return e.shape;
   return SpriteShape::RoundedRect;
 }
 

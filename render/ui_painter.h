@@ -3,18 +3,28 @@
 // on top of the 3D view.
 //
 // Images have no pixels of their own: an image is drawn as its colour in a shape chosen by its
-// sprite name, matched case-insensitively by the words below (first match wins). Text labels
+// sprite name. The name is split into words ("CoinIcon", "coin_icon": coin, icon) and the first
+// row below with a matching word wins. A word matches an entry equal to it or its plural, and
+// entries of four letters or more also any longer word they start ("rectangle"). Text labels
 // use the bold DejaVu Sans at their pixel size, with a soft drop shadow.
 //
-//   (no sprite)              rounded rectangle          square, rect, white   sharp rectangle
-//   circle, round, dot, knob ellipse                    ring, outline         ring
-//   coin, gold, money        coin                       iron, ingot           iron bar
-//   stone, rock              stone                      wood, log             log
-//   star                     star                       arrow                 arrow pointing up
-//   hand, finger, tap        tapping hand               video, ad, play       play button
-//   check, tick, ok          tick                       cross, close          cross
-//   sword, warrior           sword                      bow, archer           bow
-//   spear                    spear                      panel, frame, button  rounded rectangle
+//   square, rect, white        sharp rectangle
+//   ring, outline              ring
+//   coin, gold, money          coin
+//   iron, ingot                iron bar
+//   stone, rock                stone
+//   wood, log                  log
+//   star                       star
+//   arrow                      arrow pointing up
+//   hand, finger, tap          tapping hand
+//   video, ad, play            play button
+//   check, tick, ok            tick
+//   cross, close               cross
+//   sword, warrior             sword
+//   bow, archer                bow
+//   spear, spearman            spear
+//   circle, round, dot, knob   ellipse
+//   anything else, or none     rounded rectangle
 //
 // Fills cut every shape: horizontal and vertical from their origin edge, radial as a sweep
 // around the centre. A button's target graphic sits on a darker lip that disappears while it
@@ -44,6 +54,8 @@ enum class SpriteShape {
   RoundedRect, Rect, Ellipse, Ring, Coin, Iron, Stone, Wood, Star, Arrow, Hand, Play, Check, Cross, Sword, Bow, Spear
 };
 SpriteShape ShapeForSprite(const std::string& sprite);
+/// The lower-case words of a sprite name.
+std::vector<std::string> SpriteWords(const std::string& sprite);
 
 /// Clips a convex polygon to the half-plane where dot(p - point, normal) >= 0.
 Polygon ClipHalfPlane(const Polygon& polygon, engine::Vec2 point, engine::Vec2 normal);

@@ -3,9 +3,11 @@
 // Needs a display: the test run starts Xvfb when there is none.
 
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/screen.h"
 #include "render/game_window.h"
 #include "runtime_fixture.h"
 
@@ -27,18 +29,29 @@ class WindowTest : public testsupport::RuntimeTest {
   void TearDown() override {
     window.reset();
     RuntimeTest::TearDown();
+    engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
   }
   /// Change the window before it opens.
   virtual void ConfigureWindow(render::WindowOptions&) {}
 
-  /// Runs `n` frames and returns the last one as the player saw it.
-  render::Image RenderFrames(int n = 1) {
-    Frames(n);
-    return window->Capture();
-  }
+  /// Runs `n` frames and returns the last one as the player saw it. With BF_RENDER_TEST_DUMP
+  /// set to a folder, every such frame is also written there, named after the test.
+  render::Image RenderFrames(int n = 1);
+
+  /// Where a world point lands in a captured picture (column, row from the top), through the
+  /// main camera as it is now.
+  static engine::Vec2 PixelOf(engine::Vec3 world);
 
   render::WindowOptions windowOptions;
   std::unique_ptr<render::GameWindow> window;
+
+ private:
+  int _dumps = 0;
 };
+
+/// True when every channel of `pixel` is within `tolerance` (0-255) of `color` (0-1).
+bool Near(render::Rgba pixel, engine::Vec4 color, int tolerance = 6);
+/// The colour as 0-255 bytes, for messages.
+std::string Describe(render::Rgba pixel);
 
 }  // namespace rendertest

@@ -1,0 +1,143 @@
+// The geometry behind the UI drawing: which shape a sprite name picks, and which part of an
+// image a fill leaves visible.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "render/ui_painter.h"
+
+namespace {
+
+using engine::FillMethod;
+using engine::UiDrawItem;
+using engine::Vec2;
+using render::SpriteShape;
+
+TEST(SpriteShape, NamesPickShapesByWholeWords) {
+  struct Case {
+    const char* sprite;
+    SpriteShape shape;
+  };
+  const Case cases[] = {
+      {"", SpriteShape::RoundedRect},
+      {"Panel", SpriteShape::RoundedRect},
+      {"CoinIcon", SpriteShape::Coin},
+      {"coins", SpriteShape::Coin},
+      {"ui_iron_icon", SpriteShape::Iron},
+      {"StoneIcon", SpriteShape::Stone},
+      {"Logs", SpriteShape::Wood},
+      {"Logo", SpriteShape::RoundedRect},  // not a log
+      {"AdButton", SpriteShape::Play},
+      {"LoadingBar", SpriteShape::RoundedRect},  // "ad" inside a word is not an ad
+      {"Adventure", SpriteShape::RoundedRect},
+      {"UISquare", SpriteShape::Rect},
+      {"WhiteRoundedRect", SpriteShape::Rect},  // the rectangle row comes first
+      {"KnobRound", SpriteShape::Ellipse},
+      {"ArcherIcon", SpriteShape::Bow},
+      {"SpearmanIcon", SpriteShape::Spear},
+      {"TimerRing", SpriteShape::Ring},
+  };
+  for (const Case& c : cases) EXPECT_EQ(render::ShapeForSprite(c.sprite), c.shape) << c.sprite;
+}
+
+TEST(SpriteShape, WordsSplitAtCapitalsAndSeparators) {
+  EXPECT_EQ(render::SpriteWords("UIButtonIcon_2x"), (std::vector<std::string>{"ui", "button", "icon", "x"}));
+  EXPECT_EQ(render::SpriteWords("coin-gold"), (std::vector<std::string>{"coin", "gold"}));
+}
+
+// The visible area of the unit square under a fill, by clipping it with each region.
+float VisibleArea(const UiDrawItem& item) {
+  float area = 0.0f;
+  for (const render::FillRegion& region : render::FillRegions(item)) {
+    render::Polygon p = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (const auto& [point, normal] : region.planes) p = render::ClipHalfPlane(p, point, normal);
+    float twice = 0.0f;
+    for (size_t i = 0; i < p.size(); ++i) {
+      const Vec2 a = p[i], b = p[(i + 1) % p.size()];
+      twice += a.x * b.y - b.x * a.y;
+    }
+    area += std::abs(twice) * 0.5f;
+  }
+  return area;
+}
+
+bool Visible(const UiDrawItem& item, Vec2 point) {
+  for (const render::FillRegion& region : render::FillRegions(item)) {
+    bool inside = true;
+    for (const auto& [p, n] : region.planes) inside = inside && glm::dot(point - p, n) > 0.0f;
+    if (inside) return true;
+  }
+  return false;
+}
+
+UiDrawItem Filled(FillMethod method, int origin, float amount, bool clockwise = true) {
+  UiDrawItem item;
+  item.filled = true;
+  item.fillMethod = method;
+  item.fillOrigin = origin;
+  item.fillAmount = amount;
+  item.fillClockwise = clockwise;
+  return item;
+}
+
+TEST(FillRegions, LinearFillsShowTheirAmountOfTheArea) {
+  for (FillMethod method : {FillMethod::Horizontal, FillMethod::Vertical})
+    for (int origin = 0; origin < 2; ++origin)
+      for (float amount : {0.1f, 0.25f, 0.5f, 0.62f, 0.9f})
+        EXPECT_NEAR(VisibleArea(Filled(method, origin, amount)), amount, 1e-5f)
+            << "method " << static_cast<int>(method) << " origin " << origin << " amount " << amount;
+}
+
+TEST(FillRegions, RadialFillsSweepTheirAmountOfTheTurn) {
+  // The sweep is by angle, so only whole quarters cover that share of a square's area.
+  for (int origin = 0; origin < 4; ++origin)
+    for (float amount : {0.25f, 0.5f, 0.75f})
+      for (bool clockwise : {true, false})
+        // Wedges overlap a hair at their seams; that is far below a pixel.
+        EXPECT_NEAR(VisibleArea(Filled(FillMethod::Radial360, origin, amount, clockwise)), amount, 0.003f)
+            << "origin " << origin << " amount " << amount;
+  // A tenth of the turn from the top, clockwise: 36 degrees right of straight up is the edge.
+  const UiDrawItem tenth = Filled(FillMethod::Radial360, 2, 0.1f);
+  const float edge = glm::radians(90.0f - 36.0f);
+  EXPECT_TRUE(Visible(tenth, Vec2(0.5f) + 0.4f * Vec2(std::cos(edge + 0.05f), std::sin(edge + 0.05f))));
+  EXPECT_FALSE(Visible(tenth, Vec2(0.5f) + 0.4f * Vec2(std::cos(edge - 0.05f), std::sin(edge - 0.05f))));
+}
+
+TEST(FillRegions, EachFillStartsFromItsOrigin) {
+  struct Case {
+    UiDrawItem item;
+    Vec2 shown, hidden;
+  };
+  const Case cases[] = {
+      {Filled(FillMethod::Horizontal, 0, 0.3f), {0.1f, 0.5f}, {0.5f, 0.5f}},  // from the left
+      {Filled(FillMethod::Horizontal, 1, 0.3f), {0.9f, 0.5f}, {0.5f, 0.5f}},  // from the right
+      {Filled(FillMethod::Vertical, 0, 0.3f), {0.5f, 0.1f}, {0.5f, 0.5f}},    // from the bottom
+      {Filled(FillMethod::Vertical, 1, 0.3f), {0.5f, 0.9f}, {0.5f, 0.5f}},    // from the top
+      // A quarter turn clockwise from the top covers the top-right quarter.
+      {Filled(FillMethod::Radial360, 2, 0.25f), {0.75f, 0.75f}, {0.25f, 0.75f}},
+      // ... and counter-clockwise the top-left one.
+      {Filled(FillMethod::Radial360, 2, 0.25f, false), {0.25f, 0.75f}, {0.75f, 0.75f}},
+      // From the bottom, clockwise on screen, the sweep goes left first.
+      {Filled(FillMethod::Radial360, 0, 0.25f), {0.25f, 0.25f}, {0.75f, 0.25f}},
+      // Three quarters from the right leave the top-right quarter empty.
+      {Filled(FillMethod::Radial360, 1, 0.75f), {0.25f, 0.75f}, {0.75f, 0.75f}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Visible(c.item, c.shown)) << "origin " << c.item.fillOrigin;
+    EXPECT_FALSE(Visible(c.item, c.hidden)) << "origin " << c.item.fillOrigin;
+  }
+}
+
+TEST(FillRegions, EmptyFullAndUnfilled) {
+  EXPECT_TRUE(render::FillRegions(Filled(FillMethod::Radial360, 0, 0.0f)).empty());
+  EXPECT_TRUE(render::FillRegions(Filled(FillMethod::Horizontal, 0, std::numeric_limits<float>::quiet_NaN())).empty());
+  EXPECT_NEAR(VisibleArea(Filled(FillMethod::Radial360, 3, 1.0f)), 1.0f, 1e-5f);
+  UiDrawItem plain;  // not filled: all of it, whatever the amount says
+  plain.fillAmount = 0.2f;
+  EXPECT_NEAR(VisibleArea(plain), 1.0f, 1e-5f);
+}
+
+}  // namespace
