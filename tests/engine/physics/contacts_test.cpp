@@ -1,0 +1,202 @@
+// Trigger enter / exit and collision enter calls.
+
+#include <string>
+#include <vector>
+
+#include "engine/physics/collision.h"
+#include "engine/physics/contact_receiver.h"
+#include "engine/physics/physics.h"
+#include "physics_fixture.h"
+
+using namespace engine;
+using physicstest::PhysicsTest;
+
+namespace {
+
+// Writes "<own object>: enter <other object>" lines to one shared log.
+class Recorder : public Component, public ContactReceiver {
+ public:
+  explicit Recorder(std::vector<std::string>* log) : _log(log) {}
+  void OnTriggerEnter(Collider& other) override { Write("enter", other.gameObject().Name()); }
+  void OnTriggerExit(Collider& other) override { Write("exit", other.gameObject().Name()); }
+  void OnCollisionEnter(const Collision& c) override {
+    Write("hit", c.gameObject().Name());
+    lastCollision = c;
+  }
+  Collision lastCollision;
+
+ private:
+  void Write(const char* what, const std::string& other) {
+    _log->push_back(gameObject().Name() + ": " + what + " " + other);
+  }
+  std::vector<std::string>* _log;
+};
+
+// The marker the units look for.
+class Water : public Component {};
+
+class ContactsTest : public PhysicsTest {
+ protected:
+  std::vector<std::string> log;
+
+  /// A static trigger box two units wide around x = 0.
+  BoxCollider& Zone() {
+    BoxCollider& zone = Box("zone", kVecZero, {2, 2, 2});
+    zone.SetIsTrigger(true);
+    zone.gameObject().AddComponent<Recorder>(&log);
+    return zone;
+  }
+  /// A kinematic box, moved by hand.
+  GameObject& Mover(Vec3 at) {
+    GameObject& g = Object("mover", at);
+    g.AddComponent<BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
+    g.AddComponent<Rigidbody>().SetIsKinematic(true);
+    g.AddComponent<Recorder>(&log);
+    return g;
+  }
+  /// Moves `g` along x to `x`, a tenth of a unit per frame.
+  void WalkTo(GameObject& g, float x) {
+    while (std::abs(g.transform().Position().x - x) > 1e-4f) {
+      const float step = std::clamp(x - g.transform().Position().x, -0.1f, 0.1f);
+      g.transform().Translate({step, 0, 0});
+      Frames(1);
+    }
+    Frames(2);
+  }
+};
+
+}  // namespace
+
+TEST_F(ContactsTest, EveryCrossingGivesOneEnterAndOneExitToBothSides) {
+  Zone();
+  GameObject& mover = Mover({-4, 0, 0});
+  WalkTo(mover, 4);
+  EXPECT_EQ(log, (std::vector<std::string>{"zone: enter mover", "mover: enter zone", "zone: exit mover",
+                                           "mover: exit zone"}));
+  log.clear();
+  WalkTo(mover, -4);
+  WalkTo(mover, 0);  // and stays inside
+  EXPECT_EQ(log, (std::vector<std::string>{"zone: enter mover", "mover: enter zone", "zone: exit mover",
+                                           "mover: exit zone", "zone: enter mover", "mover: enter zone"}));
+  log.clear();
+  Frames(30);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ContactsTest, ADynamicBodyFallsThroughATriggerAndIsSeenOnItsWay) {
+  Zone();
+  Rigidbody& ball = Ball("ball", {0, 3, 0}, 0.25f);
+  Seconds(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"zone: enter ball", "zone: exit ball"}));
+  EXPECT_LT(ball.transform().Position().y, -5.0f);
+}
+
+TEST_F(ContactsTest, ABodyDestroyedOrDisabledInsideStillLeaves) {
+  Zone();
+  GameObject& mover = Mover({-4, 0, 0});
+  WalkTo(mover, 0);
+  ASSERT_EQ(log.size(), 2u);
+  log.clear();
+
+  // Disabling the collider ends the stay at once; only the side that stays is told.
+  mover.GetComponent<Collider>()->SetEnabled(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"zone: exit mover"}));
+  log.clear();
+  mover.GetComponent<Collider>()->SetEnabled(true);
+  Frames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"zone: enter mover", "mover: enter zone"}));
+  log.clear();
+
+  // Destroy: still inside until the end of the frame, then one exit.
+  Destroy(mover);
+  EXPECT_TRUE(log.empty());
+  Frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"zone: exit mover"}));
+  log.clear();
+  Frames(10);
+  EXPECT_TRUE(log.empty());
+
+  // Destroyed at once, and a body that leaves its collider behind.
+  GameObject& other = Mover({0, 0, 0});
+  Frames(2);
+  log.clear();
+  DestroyImmediate(other);
+  EXPECT_EQ(log, (std::vector<std::string>{"zone: exit mover"}));
+  log.clear();
+  GameObject& third = Mover({0, 0, 0});
+  Frames(2);
+  log.clear();
+  DestroyImmediate(*third.GetComponent<Rigidbody>());
+  EXPECT_EQ(log, (std::vector<std::string>{"zone: exit mover"}));
+  log.clear();
+  Frames(10);  // a static collider in a static trigger: nothing more
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ContactsTest, CallsGoToTheCollidersObjectAndItsBodysObject) {
+  Zone();
+  GameObject& unit = Object("unit", {-4, 0, 0});
+  unit.AddComponent<Rigidbody>().SetIsKinematic(true);
+  unit.AddComponent<Recorder>(&log);
+  GameObject& part = Object("part", {-4, 0, 0}, 0, &unit.transform());
+  part.AddComponent<SphereCollider>().SetRadius(0.25f);
+  part.AddComponent<Recorder>(&log);
+  WalkTo(unit, -0.5f);
+  EXPECT_EQ(log, (std::vector<std::string>{"zone: enter part", "part: enter zone", "unit: enter zone"}));
+}
+
+TEST_F(ContactsTest, NothingIsReportedBetweenStaticColliders) {
+  Zone();
+  Box("wall", {0.5f, 0, 0}, kVecOne).gameObject().AddComponent<Recorder>(&log);
+  GameObject& sleeper = Mover({0, 0, 0});
+  DestroyImmediate(*sleeper.GetComponent<Rigidbody>());
+  Frames(10);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ContactsTest, CollisionEnterComesOnceWhenABodyTouchesAMarkedCollider) {
+  BoxCollider& water = Box("water", {0, -0.5f, 0}, {10, 1, 10});
+  water.gameObject().AddComponent<Water>();
+  water.gameObject().AddComponent<Recorder>(&log);
+  Box("bridge", {20, -0.5f, 0}, {10, 1, 10});
+
+  // What a unit does: it dies when its body touches water.
+  struct Unit : Component, ContactReceiver {
+    int deaths = 0, touches = 0;
+    void OnCollisionEnter(const Collision& c) override {
+      ++touches;
+      if (c.gameObject().GetComponent<Water>() != nullptr) ++deaths;
+    }
+  };
+  Rigidbody& sinker = Ball("sinker", {0, 2, 0});
+  Unit& drowned = sinker.gameObject().AddComponent<Unit>();
+  Rigidbody& walker = Ball("walker", {20, 2, 0});
+  Unit& safe = walker.gameObject().AddComponent<Unit>();
+  Seconds(3);
+  EXPECT_EQ(drowned.touches, 1);
+  EXPECT_EQ(drowned.deaths, 1);
+  EXPECT_EQ(safe.touches, 1);
+  EXPECT_EQ(safe.deaths, 0);
+
+  // The static side hears of it too, with a normal pointing from the ball toward it.
+  ASSERT_EQ(log, (std::vector<std::string>{"water: hit sinker"}));
+  const Collision& c = water.gameObject().GetComponent<Recorder>()->lastCollision;
+  EXPECT_EQ(c.rigidbody, &sinker);
+  ASSERT_FALSE(c.contacts.empty());
+  EXPECT_NEAR(c.contacts[0].normal.y, -1.0f, 1e-3f);
+  EXPECT_NEAR(c.contacts[0].point.y, 0.0f, 0.05f);
+  EXPECT_LT(c.impulse.y, 0.0f);  // the ball pushed the water down
+}
+
+TEST_F(ContactsTest, AReceiverMayDestroyWhatItTouches) {
+  Zone();
+  struct Eater : Component, ContactReceiver {
+    void OnTriggerEnter(Collider& other) override { DestroyImmediate(other.gameObject()); }
+  };
+  GetScene().Find("zone")->AddComponent<Eater>();
+  GameObject& a = Mover({-4, 0, 0});
+  WalkTo(a, 0);
+  EXPECT_EQ(GetScene().Find("mover"), nullptr);
+  // The zone heard of it coming and going; the eaten side of the pair heard nothing after.
+  EXPECT_EQ(log, (std::vector<std::string>{"zone: enter mover", "zone: exit mover"}));
+}

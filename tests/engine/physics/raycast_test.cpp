@@ -1,0 +1,288 @@
+// Ray casts: layer masks, maximum length, triggers, shapes, and seeing colliders at their
+// current pose.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/prefab.h"
+#include "engine/physics/physics.h"
+#include "physics_fixture.h"
+
+using namespace engine;
+using physicstest::PhysicsTest;
+
+namespace {
+
+// Boxes one unit deep along +z, their near faces at z = 4.5, 9.5, 19.5 and 29.5.
+class RaycastTest : public PhysicsTest {
+ protected:
+  void SetUp() override {
+    PhysicsTest::SetUp();
+    Box("ignored", {0, 0, 5}, kVecOne, kIgnoreRaycastLayer);
+    Box("tile", {0, 0, 10}, kVecOne, 11);
+    Box("rock", {0, 0, 20}, kVecOne, 7);
+    Box("plain", {0, 0, 30}, kVecOne, 0);
+  }
+  /// The name of what a ray from the origin along +z hits, and the distance.
+  std::optional<std::pair<std::string, float>> Cast(float maxDistance, int mask,
+                                                   QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {
+    RaycastHit hit;
+    if (!Physics::Raycast(kVecZero, kVecForward, hit, maxDistance, mask, q)) return std::nullopt;
+    return std::make_pair(hit.gameObject().Name(), hit.distance);
+  }
+};
+
+}  // namespace
+
+TEST_F(RaycastTest, LayerMaskAndMaximumLengthChooseTheHit) {
+  struct Case {
+    int mask;
+    float maxDistance;
+    const char* expected;  // null: no hit
+    float distance;
+  };
+  const Case cases[] = {
+      {2048, 100.0f, "tile", 9.5f},             // layer 11 only: passes the others
+      {128, 100.0f, "rock", 19.5f},             // layer 7 only: passes the tile
+      {1, 100.0f, "plain", 29.5f},              // layer 0 only
+      {2048 | 128, 100.0f, "tile", 9.5f},       // the nearest of two layers
+      {kDefaultRaycastLayers, 100.0f, "tile", 9.5f},  // layer 2 is left out by default
+      {kAllLayers, 100.0f, "ignored", 4.5f},
+      {2048, 9.501f, "tile", 9.5f},             // just within the maximum length
+      {2048, 9.499f, nullptr, 0.0f},            // just beyond it
+      {128, 15.0f, nullptr, 0.0f},              // the tile nearer is not on the mask
+      {0, 100.0f, nullptr, 0.0f},
+      {2048, 0.0f, nullptr, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("mask " + std::to_string(c.mask) + " max " + std::to_string(c.maxDistance));
+    const auto hit = Cast(c.maxDistance, c.mask);
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(hit.has_value());
+      continue;
+    }
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->first, c.expected);
+    EXPECT_NEAR(hit->second, c.distance, 1e-5f);
+  }
+}
+
+TEST_F(RaycastTest, ReportsPointNormalColliderAndBody) {
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0.2f, 0.1f, 0}, kVecForward * 3.0f, hit, 100.0f, 2048));
+  EXPECT_NEAR(hit.point.x, 0.2f, 1e-5f);
+  EXPECT_NEAR(hit.point.y, 0.1f, 1e-5f);
+  EXPECT_NEAR(hit.point.z, 9.5f, 1e-5f);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-5f);
+  EXPECT_EQ(hit.collider, hit.gameObject().GetComponent<Collider>());
+  EXPECT_EQ(hit.rigidbody(), nullptr);
+
+  // A collider on a child of a body reports that body.
+  GameObject& crate = Object("crate", {0, 0, 3});
+  Rigidbody& body = crate.AddComponent<Rigidbody>();
+  body.SetUseGravity(false);
+  GameObject& lid = Object("lid", {0, 0, 3}, 11, &crate.transform());
+  lid.AddComponent<BoxCollider>();
+  ASSERT_TRUE(Physics::Raycast(kVecZero, kVecForward, hit, 100.0f, 2048));
+  EXPECT_EQ(&hit.gameObject(), &lid);
+  EXPECT_EQ(hit.rigidbody(), &body);
+  EXPECT_NEAR(hit.distance, 2.5f, 1e-5f);
+}
+
+TEST_F(RaycastTest, TriggersAreHitUnlessTheQueryOrTheWorldSaysOtherwise) {
+  Box("zone", {0, 0, 2}, kVecOne, 11).SetIsTrigger(true);
+  EXPECT_EQ(Cast(100.0f, 2048)->first, "zone");
+  EXPECT_EQ(Cast(100.0f, 2048, QueryTriggerInteraction::Ignore)->first, "tile");
+  World().SetQueriesHitTriggers(false);
+  EXPECT_EQ(Cast(100.0f, 2048)->first, "tile");
+  EXPECT_EQ(Cast(100.0f, 2048, QueryTriggerInteraction::Collide)->first, "zone");
+}
+
+TEST_F(RaycastTest, ARayThatStartsInsideAColliderPassesOutOfIt) {
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 10}, kVecForward, hit, 100.0f, kAllLayers));
+  EXPECT_EQ(hit.gameObject().Name(), "rock");
+  EXPECT_FALSE(Physics::Raycast({0, 0, 10}, kVecForward, 100.0f, 2048));
+  EXPECT_FALSE(Physics::Raycast(kVecZero, kVecZero, 100.0f, kAllLayers));  // no direction
+}
+
+TEST_F(PhysicsTest, ExactDistancesAndNormalsForEveryShape) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject&)> build;
+    Vec3 origin, direction;
+    float distance;
+    Vec3 normal;
+  };
+  const float s = std::sqrt(0.5f);
+  const Case cases[] = {
+      {"sphere", [](GameObject& g) { g.AddComponent<SphereCollider>().SetRadius(2.0f); }, {0, 0, -10}, kVecForward, 8.0f,
+       kVecBack},
+      {"sphere, off centre", [](GameObject& g) { g.AddComponent<SphereCollider>().SetRadius(2.0f); }, {0, 1, -10},
+       kVecForward, 10.0f - std::sqrt(3.0f), SafeNormalize({0, 1, -std::sqrt(3.0f)})},
+      {"sphere, scaled by its largest axis",
+       [](GameObject& g) {
+         g.transform().SetLocalScale({1, 3, 1});
+         g.AddComponent<SphereCollider>().SetRadius(1.0f);
+       },
+       {0, 0, -10}, kVecForward, 7.0f, kVecBack},
+      {"sphere, missed", [](GameObject& g) { g.AddComponent<SphereCollider>().SetRadius(2.0f); }, {0, 2.01f, -10},
+       kVecForward, -1.0f, kVecZero},
+      {"box turned 45 degrees about y, hit on its +x face",
+       [](GameObject& g) {
+         g.transform().SetRotation(Euler(0, 45, 0));
+         g.AddComponent<BoxCollider>().SetSize({2, 2, 2});
+       },
+       {0.3f, 0, -10}, kVecForward, 10.3f - std::sqrt(2.0f), {s, 0, -s}},
+      {"box with its centre offset and scaled",
+       [](GameObject& g) {
+         g.transform().SetLocalScale({2, 2, 2});
+         auto& b = g.AddComponent<BoxCollider>();
+         b.SetCenter({0, 0, 1});
+         b.SetSize({1, 1, 1});
+       },
+       {0, 0, -10}, kVecForward, 11.0f, kVecBack},
+      {"capsule side (along y)",
+       [](GameObject& g) {
+         auto& c = g.AddComponent<CapsuleCollider>();
+         c.SetRadius(0.5f);
+         c.SetHeight(4.0f);
+       },
+       {0, 1.4f, -10}, kVecForward, 9.5f, kVecBack},
+      {"capsule end, from above",
+       [](GameObject& g) {
+         auto& c = g.AddComponent<CapsuleCollider>();
+         c.SetRadius(0.5f);
+         c.SetHeight(4.0f);
+       },
+       {0, 10, 0}, kVecDown, 8.0f, kVecUp},
+      {"capsule along x, from its end",
+       [](GameObject& g) {
+         auto& c = g.AddComponent<CapsuleCollider>();
+         c.SetRadius(0.5f);
+         c.SetHeight(4.0f);
+         c.SetDirection(0);
+       },
+       {-10, 0, 0}, kVecRight, 8.0f, -kVecRight},
+      {"capsule shorter than its width is a sphere",
+       [](GameObject& g) {
+         auto& c = g.AddComponent<CapsuleCollider>();
+         c.SetRadius(1.0f);
+         c.SetHeight(0.5f);
+       },
+       {0, 10, 0}, kVecDown, 9.0f, kVecUp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject& g = Make("shape");
+    c.build(g);
+    RaycastHit hit;
+    const bool found = Physics::Raycast(c.origin, c.direction, hit, 100.0f, kAllLayers);
+    if (c.distance < 0.0f) {
+      EXPECT_FALSE(found);
+    } else {
+      ASSERT_TRUE(found);
+      EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+      EXPECT_NEAR(glm::length(hit.normal - c.normal), 0.0f, 1e-4f);
+      EXPECT_NEAR(glm::length(hit.point - (c.origin + c.direction * c.distance)), 0.0f, 1e-4f);
+    }
+    DestroyImmediate(g);
+  }
+}
+
+TEST_F(PhysicsTest, QueriesSeeWhatWasCreatedOrMovedEarlierInTheFrame) {
+  // No frame runs in this test: everything happens between two frames.
+  BoxCollider& box = Box("box", {0, 0, 10}, kVecOne);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(kVecZero, kVecForward, hit));
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-5f);
+
+  box.transform().SetPosition({0, 0, 6});
+  ASSERT_TRUE(Physics::Raycast(kVecZero, kVecForward, hit));
+  EXPECT_NEAR(hit.distance, 5.5f, 1e-5f);
+
+  // A reader that clears the shared changed flag (the renderer does) hides nothing from physics.
+  box.transform().SetPosition({0, 0, 3});
+  box.transform().hasChanged = false;
+  ASSERT_TRUE(Physics::Raycast(kVecZero, kVecForward, hit));
+  EXPECT_NEAR(hit.distance, 2.5f, 1e-5f);
+
+  // Moving a parent moves the collider; so does a new size.
+  GameObject& parent = Make("parent");
+  box.transform().SetParent(&parent.transform());
+  parent.transform().SetPosition({0, 0, 4});
+  ASSERT_TRUE(Physics::Raycast(kVecZero, kVecForward, hit));
+  EXPECT_NEAR(hit.distance, 6.5f, 1e-5f);
+  box.SetSize({1, 1, 3});
+  ASSERT_TRUE(Physics::Raycast(kVecZero, kVecForward, hit));
+  EXPECT_NEAR(hit.distance, 5.5f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, DisabledInactiveAndDestroyedCollidersAreNotHit) {
+  BoxCollider& box = Box("box", {0, 0, 10}, kVecOne);
+  box.SetEnabled(false);
+  EXPECT_FALSE(Physics::Raycast(kVecZero, kVecForward));
+  box.SetEnabled(true);
+  EXPECT_TRUE(Physics::Raycast(kVecZero, kVecForward));
+  box.gameObject().SetActive(false);
+  EXPECT_FALSE(Physics::Raycast(kVecZero, kVecForward));
+  box.gameObject().SetActive(true);
+  EXPECT_TRUE(Physics::Raycast(kVecZero, kVecForward));
+
+  // Destroy takes effect at the end of the frame; until then the collider is there.
+  Destroy(box.gameObject());
+  EXPECT_TRUE(Physics::Raycast(kVecZero, kVecForward));
+  Frames(1);
+  EXPECT_FALSE(Physics::Raycast(kVecZero, kVecForward));
+
+  BoxCollider& other = Box("other", {0, 0, 10}, kVecOne);
+  DestroyImmediate(other);
+  EXPECT_FALSE(Physics::Raycast(kVecZero, kVecForward));
+  EXPECT_EQ(World().ColliderCount(), 0u);
+}
+
+namespace {
+
+// Probes the world from Awake, the way a tile of a level copy trims its walls.
+class AwakeProbe : public Component {
+ public:
+  static inline std::vector<std::string> seen;
+  bool disableOwnCollider = false;
+
+ protected:
+  void Awake() override {
+    RaycastHit hit;
+    seen.push_back(Physics::Raycast(transform().Position() + Vec3(0, 5, 0), kVecDown, hit, 10.0f)
+                       ? hit.gameObject().Name()
+                       : "nothing");
+    if (disableOwnCollider) GetComponent<Collider>()->SetEnabled(false);
+  }
+};
+
+}  // namespace
+
+TEST_F(PhysicsTest, AGameAwakeSeesTheCollidersOfItsOwnCopy) {
+  AwakeProbe::seen.clear();
+  // Tile i stands at x = i with its collider at x = i + 1, under the next tile's probe. The
+  // middle tile switches its collider off in its Awake, before that collider's OnEnable.
+  const Prefab level("Level", [](GameObject& root) {
+    for (int i = 0; i < 3; ++i) {
+      GameObject& tile = root.GetScene().CreateObject("tile" + std::to_string(i), &root.transform());
+      tile.transform().SetLocalPosition({static_cast<float>(i), 0, 0});
+      tile.AddComponent<AwakeProbe>().disableOwnCollider = i == 1;
+      auto& box = tile.AddComponent<BoxCollider>();
+      box.SetCenter({1, 0, 0});
+      box.SetSize({0.5f, 1, 1});
+    }
+  });
+  GetScene().Instantiate(level, kVecZero, kQuatIdentity);
+  EXPECT_EQ(AwakeProbe::seen, (std::vector<std::string>{"nothing", "tile0", "nothing"}));
+
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({2, 5, 0}, kVecDown, hit, 10.0f));  // the switched-off collider
+  ASSERT_TRUE(Physics::Raycast({3, 5, 0}, kVecDown, hit, 10.0f));
+  EXPECT_EQ(hit.gameObject().Name(), "tile2");
+  Frames(2);
+  EXPECT_FALSE(Physics::Raycast({2, 5, 0}, kVecDown, hit, 10.0f));
+}

@@ -1,0 +1,232 @@
+// Rigid bodies: force modes, gravity and drag, explosions, kinematic bodies, removal, layers.
+
+#include <cmath>
+
+#include "engine/physics/physics.h"
+#include "physics_fixture.h"
+
+using namespace engine;
+using physicstest::PhysicsTest;
+
+namespace {
+constexpr float kDt = 0.02f;
+}
+
+TEST_F(PhysicsTest, EachForceModeChangesVelocityByItsAmountOverOneStep) {
+  struct Case {
+    ForceMode mode;
+    float expectedDeltaV;  // for a push of 10 on a body of mass 2
+  };
+  const Case cases[] = {
+      {ForceMode::Force, 10.0f * kDt / 2.0f},
+      {ForceMode::Acceleration, 10.0f * kDt},
+      {ForceMode::Impulse, 10.0f / 2.0f},
+      {ForceMode::VelocityChange, 10.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    Rigidbody& body = Ball("body", {0, 0, 0});
+    body.SetMass(2.0f);
+    body.SetUseGravity(false);
+    body.SetVelocity({0, 0, 1});
+    Steps(1);
+    body.AddForce({10, 0, 0}, c.mode);
+    body.AddForce({0, -10, 0}, c.mode);
+    EXPECT_EQ(body.Velocity(), Vec3(0, 0, 1));  // nothing shows before the step
+    Steps(1);
+    EXPECT_NEAR(body.Velocity().x, c.expectedDeltaV, 1e-5f);
+    EXPECT_NEAR(body.Velocity().y, -c.expectedDeltaV, 1e-5f);
+    EXPECT_NEAR(body.Velocity().z, 1.0f, 1e-5f);
+    Steps(1);  // a push lasts one step
+    EXPECT_NEAR(body.Velocity().x, c.expectedDeltaV, 1e-5f);
+    DestroyImmediate(body.gameObject());
+  }
+}
+
+TEST_F(PhysicsTest, GravityDragAndKinematicBodiesIgnoringForces) {
+  Rigidbody& falling = Ball("falling", {0, 50, 0});
+  Steps(10);
+  EXPECT_NEAR(falling.Velocity().y, -9.81f * kDt * 10, 1e-4f);
+  // The object follows the body: semi-implicit Euler, v then x, every step.
+  EXPECT_NEAR(falling.transform().Position().y, 50.0f - 9.81f * kDt * kDt * 55, 1e-3f);
+
+  Rigidbody& dragged = Ball("dragged", {10, 0, 0});
+  dragged.SetUseGravity(false);
+  dragged.SetDrag(2.0f);
+  dragged.SetVelocity({0, 0, 10});
+  Steps(1);
+  EXPECT_NEAR(dragged.Velocity().z, 10.0f / (1.0f + 2.0f * kDt), 1e-3f);
+
+  Rigidbody& fixed = Ball("fixed", {20, 0, 0});
+  fixed.SetIsKinematic(true);
+  fixed.AddForce({100, 0, 0}, ForceMode::VelocityChange);
+  Steps(3);
+  EXPECT_EQ(fixed.transform().Position(), Vec3(20, 0, 0));
+
+  Physics::SetGravity({0, 0, 0});
+  Rigidbody& floating = Ball("floating", {30, 0, 0});
+  Steps(3);
+  EXPECT_EQ(floating.Velocity(), kVecZero);
+}
+
+TEST_F(PhysicsTest, ExplosionForceFallsOffToZeroAtItsRadius) {
+  Physics::SetGravity({0, 0, 0});
+  struct Case {
+    float distance;  // from the centre along +x
+    float upwardsModifier;
+    Vec3 expected;  // velocity after an impulse of strength 50 on mass 1, radius 3
+  };
+  const float half = 50.0f * 0.5f;
+  const Vec3 lifted = glm::normalize(Vec3(1.5f, 1.0f, 0.0f));
+  const Case cases[] = {
+      {0.75f, 0.0f, {50.0f * 0.75f, 0, 0}},
+      {1.5f, 0.0f, {half, 0, 0}},
+      {1.5f, 1.0f, lifted * half},  // pushed from a point 1 below the centre: lifted
+      {2.999f, 0.0f, {50.0f * (1.0f - 2.999f / 3.0f), 0, 0}},
+      {3.0f, 0.0f, {0, 0, 0}},
+      {4.0f, 0.0f, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    Rigidbody& body = Ball("body", {c.distance, 0, 0}, 0.1f);
+    body.AddExplosionForce(50.0f, kVecZero, 3.0f, c.upwardsModifier, ForceMode::Impulse);
+    Steps(1);
+    EXPECT_NEAR(glm::length(body.Velocity() - c.expected), 0.0f, 1e-3f);
+    DestroyImmediate(body.gameObject());
+  }
+  // Radius 0: no falloff.
+  Rigidbody& far = Ball("far", {100, 0, 0}, 0.1f);
+  far.AddExplosionForce(5.0f, kVecZero, 0.0f, 0.0f, ForceMode::VelocityChange);
+  Steps(1);
+  EXPECT_NEAR(far.Velocity().x, 5.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, DynamicBodiesComeToRestOnTheGroundAndWriteTheirPose) {
+  Ground(0.0f);
+  Rigidbody& ball = Ball("ball", {0, 3, 0}, 0.5f);
+  Rigidbody& crate = Object("crate", {3, 3, 0}).AddComponent<Rigidbody>();
+  crate.gameObject().AddComponent<BoxCollider>().SetSize({1, 2, 1});
+  crate.transform().SetRotation(Euler(0, 30, 0));
+  Seconds(3);
+  EXPECT_NEAR(ball.transform().Position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(crate.transform().Position().y, 1.0f, 0.02f);
+  EXPECT_NEAR(crate.transform().EulerAngles().y, 30.0f, 0.5f);
+  EXPECT_NEAR(glm::length(ball.Velocity()), 0.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, KinematicBodiesFollowTheirObjectAndPushDynamicOnes) {
+  Physics::SetGravity({0, 0, 0});
+  GameObject& pusher = Object("pusher", {-3, 0, 0});
+  pusher.AddComponent<BoxCollider>();
+  Rigidbody& kinematic = pusher.AddComponent<Rigidbody>();
+  kinematic.SetIsKinematic(true);
+  Rigidbody& ball = Ball("ball", {0, 0, 0});
+
+  // 0.2 per frame (12 units per second): its front face reaches the ball after ten frames.
+  for (int i = 0; i < 15; ++i) {
+    pusher.transform().Translate({0.2f, 0, 0});
+    Frames(1);
+  }
+  EXPECT_GT(ball.Velocity().x, 5.0f);
+  EXPECT_GT(ball.transform().Position().x, 0.5f);
+  EXPECT_NEAR(pusher.transform().Position().x, 0.0f, 1e-5f);  // physics never moved it
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({pusher.transform().Position().x, 5, 0}, kVecDown, hit));
+  EXPECT_EQ(&hit.gameObject(), &pusher);
+}
+
+TEST_F(PhysicsTest, SwitchingKinematicStopsAndReleasesABody) {
+  Rigidbody& ball = Ball("ball", {0, 100, 0});
+  Steps(10);
+  ball.SetIsKinematic(true);
+  const Vec3 held = ball.transform().Position();
+  Steps(10);
+  EXPECT_EQ(ball.transform().Position(), held);
+  EXPECT_EQ(ball.Velocity(), kVecZero);
+
+  ball.transform().SetPosition({0, 200, 0});  // it follows its object meanwhile
+  ball.SetIsKinematic(false);
+  EXPECT_EQ(ball.Velocity(), kVecZero);
+  Steps(1);
+  EXPECT_NEAR(ball.Velocity().y, -9.81f * kDt, 1e-5f);  // falls again from rest
+  EXPECT_NEAR(ball.transform().Position().y, 200.0f - 9.81f * kDt * kDt, 1e-4f);
+}
+
+TEST_F(PhysicsTest, MovingADynamicBodyByHandTeleportsItAndKeepsItsVelocity) {
+  Physics::SetGravity({0, 0, 0});
+  Rigidbody& ball = Ball("ball", {0, 0, 0});
+  ball.SetVelocity({1, 0, 0});
+  Steps(1);
+  ball.transform().SetPosition({0, 10, 0});
+  Steps(1);
+  EXPECT_NEAR(ball.transform().Position().x, kDt, 1e-5f);
+  EXPECT_NEAR(ball.transform().Position().y, 10.0f, 1e-5f);
+  EXPECT_NEAR(ball.Velocity().x, 1.0f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, DestroyingABodyLeavesItsCollidersStaticFromTheEndOfTheFrame) {
+  Rigidbody& ball = Ball("ball", {0, 10, 0});
+  Steps(5);
+  Destroy(ball);
+  const int64_t steps = World().StepCount();
+  Frames(1);
+  EXPECT_EQ(World().BodyCount(), 0u);
+  const Vec3 left = ball.gameObject().transform().Position();
+  ASSERT_GE(World().StepCount(), steps);
+  Steps(10);
+  GameObject* g = GetScene().Find("ball");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->transform().Position(), left);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 20, 0}, kVecDown, hit));
+  EXPECT_EQ(hit.collider, g->GetComponent<Collider>());
+  EXPECT_EQ(hit.rigidbody(), nullptr);
+}
+
+TEST_F(PhysicsTest, AChildColliderMovesWithItsBody) {
+  Ground(0.0f);
+  GameObject& root = Object("root", {0, 5, 0});
+  Rigidbody& body = root.AddComponent<Rigidbody>();
+  body.SetFreezeRotation(true);
+  root.AddComponent<BoxCollider>();
+  GameObject& hat = Object("hat", {0, 6, 0}, 0, &root.transform());
+  hat.AddComponent<SphereCollider>().SetRadius(0.5f);
+  Seconds(3);
+  // The two parts stand on each other's place: the box on the ground, the ball on top of it.
+  EXPECT_NEAR(root.transform().Position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(hat.transform().Position().y, 1.5f, 0.02f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, kVecDown, hit));
+  EXPECT_EQ(&hit.gameObject(), &hat);
+  EXPECT_NEAR(hit.point.y, 2.0f, 0.02f);
+}
+
+TEST_F(PhysicsTest, FrozenRotationKeepsABodyFromTurning) {
+  Physics::SetGravity({0, 0, 0});
+  Rigidbody& free = Ball("free", {0, 0, 0});
+  Rigidbody& frozen = Ball("frozen", {5, 0, 0});
+  frozen.SetFreezeRotation(true);
+  for (Rigidbody* b : {&free, &frozen})
+    b->AddForceAtPosition({0, 0, 10}, b->transform().Position() + Vec3(0.5f, 0, 0), ForceMode::Impulse);
+  Steps(5);
+  EXPECT_GT(glm::length(free.AngularVelocity()), 1.0f);
+  EXPECT_EQ(frozen.AngularVelocity(), kVecZero);
+  EXPECT_NEAR(frozen.Velocity().z, 10.0f, 1e-4f);
+  EXPECT_NEAR(frozen.transform().EulerAngles().y, 0.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, IgnoredLayerPairsPassThroughEachOther) {
+  Ground(0.0f, 9);
+  Rigidbody& passes = Ball("passes", {0, 2, 0}, 0.5f, 8);
+  Rigidbody& stays = Ball("stays", {5, 2, 0}, 0.5f, 10);
+  Physics::IgnoreLayerCollision(8, 9);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
+  Seconds(2);
+  EXPECT_LT(passes.transform().Position().y, -5.0f);
+  EXPECT_NEAR(stays.transform().Position().y, 0.5f, 0.02f);
+
+  // A body that moves onto an ignored layer while resting falls through from then on.
+  stays.gameObject().SetLayer(8);
+  Seconds(1);
+  EXPECT_LT(stays.transform().Position().y, -1.0f);
+}
