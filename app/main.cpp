@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -10,6 +11,9 @@
 #include "content/game_scene.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#if BF_HAVE_RENDER
+#include "render/game_window.h"
+#endif
 
 namespace {
 
@@ -30,30 +34,61 @@ int main(int argc, char** argv) {
   std::string saveDir = DefaultSaveDir().string();
   std::string dataDir;
   uint64_t seed = 0x5eed;
+  std::string screenshot;
   cli.add_flag("--headless", headless, "Run without a window, on the simulated clock");
   cli.add_option("--frames", frames, "Stop after this many frames (0: run until closed)")->check(CLI::NonNegativeNumber);
   cli.add_option("--save-dir", saveDir, "Folder for prefs.json, analytics.db and the log")->capture_default_str();
   cli.add_option("--data-dir", dataDir, "Folder of the authored data (default: the source tree's content/data)");
   cli.add_option("--seed", seed, "Seed of the random number generator")->capture_default_str();
+  cli.add_option("--screenshot", screenshot,
+                 "Render --frames N frames (default 1) in the window, write the last one to this PNG file and exit");
   CLI11_PARSE(cli, argc, argv);
+  if (!screenshot.empty() && headless) {
+    std::cerr << "bridgefall: --screenshot draws in the window; leave out --headless\n";
+    return 2;
+  }
+  if (!screenshot.empty() && frames == 0) frames = 1;
 
   engine::RuntimeOptions options;
-  options.simulatedClock = headless;
+  // A screenshot run is reproducible: the same frames on the simulated clock whatever the machine.
+  options.simulatedClock = headless || !screenshot.empty();
   options.saveDir = saveDir;
   options.dataDir = dataDir;
   options.seed = seed;
   engine::Runtime runtime(options);
   content::RegisterScenes(runtime);
 
+#if BF_HAVE_RENDER
+  std::unique_ptr<render::GameWindow> window;  // goes before the runtime
   if (!headless) {
-    std::cerr << "bridgefall: this build has no window yet; run with --headless\n";
+    render::WindowOptions windowOptions;
+    windowOptions.vsync = screenshot.empty();  // a screenshot run need not wait for the display
+    auto opened = render::GameWindow::Open(runtime, windowOptions);
+    if (!opened) {
+      std::cerr << "bridgefall: " << opened.ErrorMessage() << "\n";
+      return 1;
+    }
+    window = std::move(opened.Value());
+  }
+#else
+  if (!headless) {
+    std::cerr << "bridgefall: this build has no window (SDL2, libepoxy or Dear ImGui was missing); run with --headless\n";
     return 1;
   }
+#endif
   runtime.LoadSceneNow(content::kGameScene);
   if (frames > 0) {
     runtime.RunFrames(frames);
   } else {
     while (!runtime.QuitRequested()) runtime.Frame();
   }
+#if BF_HAVE_RENDER
+  if (!screenshot.empty()) {
+    if (engine::Status s = window->SaveScreenshot(screenshot); !s) {
+      std::cerr << "bridgefall: " << s.ErrorMessage() << "\n";
+      return 1;
+    }
+  }
+#endif
   return 0;
 }

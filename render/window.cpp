@@ -2,15 +2,39 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "engine/core/log.h"
 #include "render/gl.h"
 
 namespace render {
 
+namespace {
+
+constexpr const char* kNoDisplayAdvice = "; run with --headless, or under xvfb-run";
+
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
 engine::Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    return engine::Error{std::string("no display to open the window on (") + SDL_GetError() +
-                         "); run with --headless, or under xvfb-run"};
+  // Without a display SDL would fall back to drawing nowhere (its offscreen driver), after
+  // probing for Wayland noisily; say plainly what is missing instead. Asking for a driver by
+  // name (SDL_VIDEODRIVER) is taken as knowing what one does.
+  const bool driverChosen = Set("SDL_VIDEODRIVER");
+  if (!driverChosen && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY"))
+    return engine::Error{std::string("no display to open the window on (DISPLAY is not set)") + kNoDisplayAdvice};
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return engine::Error{std::string("no display to open the window on (") + SDL_GetError() + ")" + kNoDisplayAdvice};
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return engine::Error{"no display to open the window on (none answered at DISPLAY or WAYLAND_DISPLAY)" +
+                         std::string(kNoDisplayAdvice)};
   }
   // Gamepads are optional: a machine without them still gets its window.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
@@ -46,7 +70,7 @@ engine::Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& option
     SDL_GL_SetSwapInterval(0);
   }
   engine::Log::Info("window: OpenGL ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
-                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)), " (", driver, ")");
   return window;
 }
 
