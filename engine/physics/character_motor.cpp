@@ -160,6 +160,13 @@ btTransform CapsulePose(Vec3 position, Quat rotation, float yOffset) {
   return ToBt(position + rotation * Vec3(0.0f, yOffset, 0.0f), rotation);
 }
 
+// Bullet's cast normals stray by a fraction of a degree; the exact shapes give the true one.
+void RefineNormal(detail::SweepHit& hit, Vec3 centreAtHit, Vec3 up, float halfSegment) {
+  const Vec3 n = hit.slot->collider->Geometry().SeparationNormal(centreAtHit - up * halfSegment,
+                                                                  centreAtHit + up * halfSegment);
+  if (n != kVecZero && glm::dot(n, hit.normal) > 0.5f) hit.normal = n;
+}
+
 }  // namespace
 
 void CharacterMotor::ResolveOverlaps() {
@@ -186,6 +193,7 @@ void CharacterMotor::ProbeGround(float dt) {
   if (!_world->_impl->SweepCapsule(*_shape->capsule, CapsulePose(_position, _rotation, _yOffset), -up * probe,
                                    CollisionMask(), bodySlot, hit))
     return;
+  RefineNormal(hit, _position + _rotation * Vec3(0, _yOffset, 0) - up * hit.distance, up, _height * 0.5f - _radius);
   Collider* collider = hit.slot->collider;
   _grounding.foundAnyGround = true;
   _grounding.groundNormal = hit.normal;
@@ -226,6 +234,7 @@ void CharacterMotor::Move(Vec3 delta) {
       return;
     }
     const Vec3 dir = remaining / length;
+    RefineNormal(hit, _position + _rotation * Vec3(0, _yOffset, 0) + dir * hit.distance, up, _height * 0.5f - _radius);
     const float travel = std::max(0.0f, hit.distance - kSkin);
     _position += dir * travel;
     remaining = dir * (length - travel);

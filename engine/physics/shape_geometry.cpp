@@ -135,6 +135,38 @@ bool ShapeGeometry::OverlapsSphere(Vec3 c, float r) const {
   return false;
 }
 
+Vec3 ShapeGeometry::ClosestPoint(Vec3 p) const {
+  switch (kind) {
+    case Kind::Sphere: {
+      const Vec3 d = p - center;
+      const float len = glm::length(d);
+      return len <= radius ? p : center + d / len * radius;
+    }
+    case Kind::Capsule: {
+      const Vec3 s = ClosestPointOnSegment(p, a, b);
+      const Vec3 d = p - s;
+      const float len = glm::length(d);
+      return len <= radius ? p : s + d / len * radius;
+    }
+    case Kind::Box: {
+      const Vec3 local = glm::inverse(rotation) * (p - center);
+      return center + rotation * glm::clamp(local, -halfExtents, halfExtents);
+    }
+  }
+  return p;
+}
+
+Vec3 ShapeGeometry::SeparationNormal(Vec3 segA, Vec3 segB) const {
+  // Alternate between the two convex sets; a few rounds reach their nearest points closely.
+  Vec3 p = ClosestPointOnSegment(center, segA, segB);
+  Vec3 q = ClosestPoint(p);
+  for (int i = 0; i < 6; ++i) {
+    p = ClosestPointOnSegment(q, segA, segB);
+    q = ClosestPoint(p);
+  }
+  return SafeNormalize(p - q);
+}
+
 Bounds ShapeGeometry::WorldBounds() const {
   switch (kind) {
     case Kind::Sphere: return {center, Vec3(2.0f * radius)};

@@ -29,6 +29,11 @@ struct ShapeGeometry {
   /// True when the sphere and the shape share at least one point.
   bool OverlapsSphere(Vec3 sphereCenter, float sphereRadius) const;
   Bounds WorldBounds() const;
+  /// The point of the shape nearest to `p` (`p` itself when it lies inside).
+  Vec3 ClosestPoint(Vec3 p) const;
+  /// The direction from the shape toward the segment from `a` to `b`, from their nearest
+  /// points; zero when they overlap.
+  Vec3 SeparationNormal(Vec3 a, Vec3 b) const;
 };
 
 /// Closest point to `p` on the segment from `a` to `b`.
