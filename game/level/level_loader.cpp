@@ -125,6 +125,17 @@ void LevelLoader::CreateLevel() {
     engine::Log::Error("LevelLoader: the level list is empty");
     return;
   }
+  const int32_t stored = LevelInfoContainer::CurrentLevel();
+  if (stored < 0 || stored >= LevelsCount()) {
+    // A list shorter than when the index was stored: go on where a later pass would start.
+    int32_t resume = 0;
+    if (LevelInfoContainer::LevelLoop() >= 2)
+      for (int32_t i = 0; i < LevelsCount(); ++i)
+        if (IsTutorialLevel(i)) resume = std::min(i + 1, LevelsCount() - 1);
+    engine::Log::Warning("LevelLoader: stored level index ", stored, " is outside the list of ", LevelsCount(),
+                         " levels; building level ", resume, " instead");
+    LevelInfoContainer::SetCurrentLevel(resume);
+  }
   if (Level* old = GameLevel.Get()) {
     engine::DestroyImmediate(old->gameObject());
     if (Level* enemy = _enemyLevel.Get()) engine::DestroyImmediate(enemy->gameObject());

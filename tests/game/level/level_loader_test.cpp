@@ -128,3 +128,25 @@ TEST_F(LevelTest, TheSecondaryMouseButtonLosesInAnyState) {
   Frames(2);
   EXPECT_EQ(losses, 1);
 }
+
+TEST_F(LevelTest, AStoredIndexBeyondAShorterListBuildsAPlayableLevel) {
+  struct Case {
+    int stored;
+    int loop;
+    int expectedIndex;
+  };
+  const Case cases[] = {{7, 1, 0}, {7, 2, 2}, {-3, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    TearDown();
+    SetUp();
+    engine::Prefs::Current().SetInt("CurrentLevel", c.stored);
+    engine::Prefs::Current().SetInt("LevelLoop", c.loop);
+    testsupport::LogCapture log;
+    MakeScene({Field("tut1", true), Field("tut2", true), Field("a"), Field("b")});
+    Frames(1);
+    EXPECT_EQ(LevelInfoContainer::CurrentLevel(), c.expectedIndex);
+    EXPECT_EQ(CountLevels(), 2);
+    EXPECT_EQ(log.Count("outside the list"), 1);
+  }
+}
