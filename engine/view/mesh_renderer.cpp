@@ -35,7 +35,9 @@ Mat4 MeshRenderer::WorldMatrix() const { return transform().LocalToWorld() * Mes
 MeshRenderer::Bounds MeshRenderer::WorldBounds() const {
   // The unit primitives all fit the cube [-0.5, 0.5]^3 (the plane is flat at y = 0), and a
   // capsule keeps its total height, so the box of the transformed cube bounds the shape.
-  const Mat4 m = transform().LocalToWorld() * Trs(_meshOffset, _meshRotation, _size);
+  Vec3 size = _size;
+  if (_shape == PrimitiveShape::Plane) size.y = 0.0f;
+  const Mat4 m = transform().LocalToWorld() * Trs(_meshOffset, _meshRotation, size);
   const Vec3 center = Vec3(m[3]);
   Vec3 extents{0.0f};
   for (int axis = 0; axis < 3; ++axis) {
