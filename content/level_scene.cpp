@@ -92,7 +92,7 @@ void AddLevelSurroundings(engine::Scene& scene, LevelControl::LevelLoader& loade
 
   GameObject& player = AddCharacter(scene);
   loader._player = &player;
-  loader._levelCamera = &AddVirtualCamera(scene, "LevelCamera", 3, {70.0f, 0.0f, 0.0f});
+  loader._levelCamera = &AddVirtualCamera(scene, "LevelCamera", 3, {76.0f, 0.0f, 0.0f});
   auto& standard = AddVirtualCamera(scene, "StandartCamera", 1, {55.0f, 0.0f, 0.0f});
   standard.SetFollow(&player.transform());
   standard.SetFollowOffset({0.0f, 13.0f, -9.0f});
