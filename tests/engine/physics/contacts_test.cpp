@@ -54,11 +54,12 @@ class ContactsTest : public PhysicsTest {
     g.AddComponent<Recorder>(&log);
     return g;
   }
-  /// Moves `g` along x to `x`, a tenth of a unit per frame.
+  /// Moves `g` along x to `x`, a tenth of a unit per frame, unless it is destroyed on the way.
   void WalkTo(GameObject& g, float x) {
-    while (std::abs(g.transform().Position().x - x) > 1e-4f) {
-      const float step = std::clamp(x - g.transform().Position().x, -0.1f, 0.1f);
-      g.transform().Translate({step, 0, 0});
+    const Handle<GameObject> walker(&g);
+    while (walker && std::abs(walker->transform().Position().x - x) > 1e-4f) {
+      const float step = std::clamp(x - walker->transform().Position().x, -0.1f, 0.1f);
+      walker->transform().Translate({step, 0, 0});
       Frames(1);
     }
     Frames(2);

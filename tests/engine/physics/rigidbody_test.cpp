@@ -166,20 +166,18 @@ TEST_F(PhysicsTest, MovingADynamicBodyByHandTeleportsItAndKeepsItsVelocity) {
 
 TEST_F(PhysicsTest, DestroyingABodyLeavesItsCollidersStaticFromTheEndOfTheFrame) {
   Rigidbody& ball = Ball("ball", {0, 10, 0});
+  GameObject& g = ball.gameObject();
   Steps(5);
   Destroy(ball);
-  const int64_t steps = World().StepCount();
+  EXPECT_EQ(World().BodyCount(), 1u);  // until the end of the frame
   Frames(1);
   EXPECT_EQ(World().BodyCount(), 0u);
-  const Vec3 left = ball.gameObject().transform().Position();
-  ASSERT_GE(World().StepCount(), steps);
+  const Vec3 left = g.transform().Position();
   Steps(10);
-  GameObject* g = GetScene().Find("ball");
-  ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->transform().Position(), left);
+  EXPECT_EQ(g.transform().Position(), left);
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 20, 0}, kVecDown, hit));
-  EXPECT_EQ(hit.collider, g->GetComponent<Collider>());
+  EXPECT_EQ(hit.collider, g.GetComponent<Collider>());
   EXPECT_EQ(hit.rigidbody(), nullptr);
 }
 
