@@ -1,7 +1,6 @@
 #include "engine/physics/character_controller.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -22,21 +21,22 @@ Vec3 MoveTowards(Vec3 current, Vec3 target, float maxStep) {
 
 }  // namespace
 
-CharacterMotor* CharacterController::Motor() const { return _motor.Get(); }
-
-void CharacterController::Awake() {
+CharacterMotor* CharacterController::FindMotor() {
+  if (CharacterMotor* m = _motor.Get()) return m;
   CharacterMotor* motor = GetComponent<CharacterMotor>();
-  assert(motor != nullptr && "a CharacterController needs a CharacterMotor on its object; add the motor first");
-  if (motor == nullptr) return;
+  if (motor == nullptr) return nullptr;
   _motor = motor;
   motor->SetDriver(this, this);
+  return motor;
 }
+
+void CharacterController::Awake() { FindMotor(); }
 
 void CharacterController::SetInputs(const CharacterInputs& inputs) {
   Vec3 move(inputs.moveAxisRight, 0.0f, inputs.moveAxisForward);
   if (glm::dot(move, move) > 1.0f) move = glm::normalize(move);
 
-  const CharacterMotor* motor = _motor.Get();
+  const CharacterMotor* motor = FindMotor();
   const Vec3 up = motor != nullptr ? motor->CharacterUp() : kVecUp;
   Quat view = inputs.cameraRotation;
   const float viewLength = glm::length(view);

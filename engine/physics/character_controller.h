@@ -1,5 +1,6 @@
 #pragma once
-// Steers the CharacterMotor on its object (required; Awake finds it and becomes its driver):
+// Steers the CharacterMotor on its object (required; the controller finds it when it wakes, or
+// at its first input if the motor came later, and becomes its driver):
 // on stable ground it accelerates toward the input direction times maxStableMoveSpeed, along
 // the ground; in the air it steers toward maxAirMoveSpeed horizontally while gravity pulls and
 // drag slows it. It turns the character toward where it is told to move, about the character's
@@ -30,15 +31,20 @@ class CharacterController : public Component, public CharacterMotorDriver {
   void SetInputs(const CharacterInputs& inputs);
   /// The move asked for, in world space, at most 1 long.
   Vec3 MoveInputVector() const { return _moveInput; }
-  CharacterMotor* Motor() const;
+  CharacterMotor* Motor() const { return _motor.Get(); }
 
   void UpdateVelocity(Vec3& currentVelocity, float dt) override;
   void UpdateRotation(Quat& currentRotation, float dt) override;
+
+  int WakePass() const override { return 0; }
 
  protected:
   void Awake() override;
 
  private:
+  /// Finds the motor on the object and drives it, if that is not done yet.
+  CharacterMotor* FindMotor();
+
   Handle<CharacterMotor> _motor;
   Vec3 _moveInput{0.0f};
   Vec3 _lookInput{0.0f};

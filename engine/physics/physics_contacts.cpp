@@ -113,6 +113,7 @@ void PhysicsWorld::Impl::UpdateContacts(int64_t step) {
       ColliderSlot* c0 = SlotOf(m->getBody0(), pt.m_index0);
       ColliderSlot* c1 = SlotOf(m->getBody1(), pt.m_index1);
       if (c0 == nullptr || c1 == nullptr || c0 == c1) continue;
+      if (c0->body != nullptr && c0->body == c1->body) continue;  // parts of one body
       const bool trigger = c0->builtTrigger || c1->builtTrigger;
       const bool dynamicSide = (c0->body != nullptr && c0->body->dynamic) || (c1->body != nullptr && c1->body->dynamic);
       if (!trigger && !dynamicSide) continue;

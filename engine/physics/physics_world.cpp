@@ -30,6 +30,16 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
   return (ea->layerBits & eb->collideBits) != 0 && (eb->layerBits & ea->collideBits) != 0;
 }
 
+// A trigger that follows a body and that body (or another of its triggers).
+bool SameBody(const Entry* a, const Entry* b) {
+  auto bodyOf = [](const Entry* e) -> const void* {
+    if (e->type == Entry::Type::Body) return e;
+    return static_cast<const ColliderSlot*>(e)->body;
+  };
+  const void* x = bodyOf(a);
+  return x != nullptr && x == bodyOf(b);
+}
+
 }  // namespace
 
 bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
@@ -39,6 +49,7 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
   const auto* b = static_cast<const Entry*>(o1->getUserPointer());
   if (a == nullptr || b == nullptr) return false;
   if (!a->movable && !b->movable) return false;  // static with static
+  if (SameBody(a, b)) return false;
   // Without a dynamic body on either side only a trigger makes the pair worth looking at.
   if (!a->dynamic && !b->dynamic && !a->trigger && !b->trigger) return false;
   return (a->layerBits & b->collideBits) != 0 && (b->layerBits & a->collideBits) != 0;

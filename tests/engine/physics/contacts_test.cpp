@@ -146,6 +146,23 @@ TEST_F(ContactsTest, CallsGoToTheCollidersObjectAndItsBodysObject) {
   EXPECT_EQ(log, (std::vector<std::string>{"zone: enter part", "part: enter zone", "unit: enter zone"}));
 }
 
+TEST_F(ContactsTest, ATriggerOnABodyMovesWithItAndSensesStaticColliders) {
+  Box("wall", {0, 0, 0}, kVecOne).gameObject().AddComponent<Recorder>(&log);
+  GameObject& unit = Mover({-4, 0, 0});
+  GameObject& sensor = Object("sensor", {-4, 0, 0}, 0, &unit.transform());
+  sensor.AddComponent<SphereCollider>().SetIsTrigger(true);
+  WalkTo(unit, -0.5f);
+  // Not with the body's own box, which it overlaps all along.
+  EXPECT_EQ(log, (std::vector<std::string>{"wall: enter sensor", "mover: enter wall"}));
+  log.clear();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({-0.9f, 5, 0}, kVecDown, hit));
+  EXPECT_EQ(&hit.gameObject(), &sensor);
+  EXPECT_EQ(hit.rigidbody(), unit.GetComponent<Rigidbody>());
+  WalkTo(unit, -4.0f);
+  EXPECT_EQ(log, (std::vector<std::string>{"wall: exit sensor", "mover: exit wall"}));
+}
+
 TEST_F(ContactsTest, NothingIsReportedBetweenStaticColliders) {
   Zone();
   Box("wall", {0.5f, 0, 0}, kVecOne).gameObject().AddComponent<Recorder>(&log);
