@@ -53,10 +53,13 @@ void CharacterJoint::OnDestroy() {
 }
 
 void CharacterJoint::Changed() {
-  if (_world != nullptr && _registered) _world->JointChanged(*this);
+  if (_world == nullptr || !_registered) return;
+  DropConstraint();  // made anew at the next sync
+  _world->JointChanged(*this);
 }
 
 void CharacterJoint::DropConstraint() {
+  _a = _b = nullptr;
   if (_constraint == nullptr) return;
   if (_world != nullptr) _world->_impl->world.removeConstraint(_constraint);
   delete _constraint;
@@ -64,11 +67,15 @@ void CharacterJoint::DropConstraint() {
 }
 
 void CharacterJoint::Rebuild() {
-  DropConstraint();
   const Rigidbody* own = GetComponent<Rigidbody>();
-  if (own == nullptr || own->bodySlot == nullptr || !own->bodySlot->inWorld) return;
   const Rigidbody* other = _connected.Get();
-  if (_hadConnected && (other == nullptr || other->bodySlot == nullptr || !other->bodySlot->inWorld)) return;
+  const detail::BodySlot* a = own != nullptr ? own->bodySlot : nullptr;
+  const detail::BodySlot* b = other != nullptr ? other->bodySlot : nullptr;
+  if (_constraint != nullptr && a == _a && b == _b && a->builds == _aBuilds && (b == nullptr || b->builds == _bBuilds))
+    return;  // as it was made
+  DropConstraint();
+  if (a == nullptr || !a->inWorld) return;
+  if (_hadConnected && (b == nullptr || !b->inWorld)) return;
 
   // The joint's frame: at the anchor, its x along the twist axis.
   const Transform& t = transform();
@@ -76,16 +83,21 @@ void CharacterJoint::Rebuild() {
   const Vec3 axis = SafeNormalize(t.Rotation() * _axis);
   const Quat toAxis = axis == kVecZero ? kQuatIdentity : Quat(kVecRight, axis);
   const btTransform frame = ToBt(anchor, toAxis);
-  btRigidBody& a = *own->bodySlot->body;
+  btRigidBody& bodyA = *a->body;
   btConeTwistConstraint* c = nullptr;
-  if (other != nullptr) {
-    btRigidBody& b = *other->bodySlot->body;
-    c = new btConeTwistConstraint(a, b, a.getWorldTransform().inverse() * frame, b.getWorldTransform().inverse() * frame);
+  if (b != nullptr) {
+    btRigidBody& bodyB = *b->body;
+    c = new btConeTwistConstraint(bodyA, bodyB, bodyA.getWorldTransform().inverse() * frame,
+                                  bodyB.getWorldTransform().inverse() * frame);
   } else {
-    c = new btConeTwistConstraint(a, a.getWorldTransform().inverse() * frame);
+    c = new btConeTwistConstraint(bodyA, bodyA.getWorldTransform().inverse() * frame);
   }
   c->setLimit(glm::radians(_swing1Limit), glm::radians(_swing2Limit), glm::radians(_twistLimit));
   _constraint = c;
+  _a = a;
+  _b = b;
+  _aBuilds = a->builds;
+  _bBuilds = b != nullptr ? b->builds : 0;
   _world->_impl->world.addConstraint(c, true);  // the two bodies do not collide with each other
 }
 

@@ -4,12 +4,13 @@
 // swing away from it by up to swing1Limit / swing2Limit (degrees). With no connected body it
 // holds the body to the world; once the connected body is gone it holds nothing.
 //
-// The joint takes the bodies' poses when it is made (and again whenever one of them changes
-// between kinematic and dynamic) as its rest pose.
+// The joint takes the bodies' poses when it is made as its rest pose, and again when one of
+// them is rebuilt (it changes between kinematic and dynamic, or gains or loses a collider).
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/physics/physics_world.h"
 
 class btTypedConstraint;
 
@@ -17,6 +18,9 @@ namespace engine {
 
 class PhysicsWorld;
 class Rigidbody;
+namespace detail {
+struct BodySlot;
+}
 
 class CharacterJoint : public Component {
  public:
@@ -49,9 +53,12 @@ class CharacterJoint : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend struct PhysicsWorld::Impl;
+  /// Makes the constraint if it is missing or one of its bodies was rebuilt since.
   void Rebuild();
   void DropConstraint();
   void Changed();
+  bool Holds(const detail::BodySlot& body) const { return _constraint != nullptr && (_a == &body || _b == &body); }
 
   PhysicsWorld* _world = nullptr;
   Handle<Rigidbody> _connected;
@@ -62,6 +69,9 @@ class CharacterJoint : public Component {
   float _swing1Limit = 45.0f;
   float _swing2Limit = 45.0f;
   btTypedConstraint* _constraint = nullptr;
+  const detail::BodySlot* _a = nullptr;  // the bodies it was made between, and their builds then
+  const detail::BodySlot* _b = nullptr;
+  uint32_t _aBuilds = 0, _bBuilds = 0;
   bool _registered = false;
 };
 

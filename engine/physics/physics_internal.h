@@ -97,7 +97,7 @@ struct BodySlot : Entry {
   bool settingsDirty = true;
   bool teleport = true;  // the next pose set is a jump: no velocity from it
   uint64_t seenChange = UINT64_MAX;
-  uint64_t writtenChange = UINT64_MAX;  // the transform's count after the last write-back
+  uint32_t builds = 0;  // how often the Bullet body was rebuilt (joints rebuild after it)
   int depth = 0;
 };
 
@@ -166,6 +166,7 @@ struct PhysicsWorld::Impl {
   detail::ColliderSlot* SlotOf(const btCollisionObject* o, int childIndex) const;
 
   // Queries (physics_queries.cpp).
+  void RefreshBounds();
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask, bool triggers);
   std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers);
   /// The first static or kinematic solid that the capsule (sphere centres `a`, `b`) meets
@@ -203,6 +204,9 @@ struct PhysicsWorld::Impl {
   bool workPending = true;  // something besides a move waits for the next sync
   bool syncing = false;
   bool jointsDirty = false;
+  // Bullet boxes moving bodies at the start of a step, around where they were and where they
+  // were heading; the first query after the step boxes them where they ended up.
+  bool boundsStale = false;
 };
 
 }  // namespace engine

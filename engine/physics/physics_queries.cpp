@@ -42,11 +42,18 @@ bool Passes(const ColliderSlot& c, uint32_t mask, bool triggers) {
 
 }  // namespace
 
+void PhysicsWorld::Impl::RefreshBounds() {
+  if (!boundsStale) return;
+  boundsStale = false;
+  world.updateAabbs();  // the active objects only: static ones are boxed when they move
+}
+
 bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask,
                                  bool triggers) {
   const float length = glm::length(direction);
   if (!(length > 1e-12f) || !(maxDistance >= 0.0f)) return false;
   Sync();
+  RefreshBounds();
   const Vec3 dir = direction / length;
   // The broadphase wants a finite segment.
   const float reach = std::min(maxDistance, 1e6f);
@@ -97,6 +104,7 @@ std::vector<Collider*> PhysicsWorld::Impl::OverlapSphere(Vec3 center, float radi
   std::vector<Collider*> out;
   if (!(radius >= 0.0f)) return out;
   Sync();
+  RefreshBounds();
   struct Callback : btBroadphaseAabbCallback {
     Vec3 center;
     float radius;

@@ -361,6 +361,7 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   }
   UpdateBits(b);
   b.structureDirty = false;
+  ++b.builds;
   jointsDirty = true;
 }
 
@@ -450,7 +451,8 @@ void PhysicsWorld::Impl::RemoveBodySlot(BodySlot& b) {
       c->objectInWorld = false;
     }
   }
-  for (CharacterJoint* j : joints) j->DropConstraint();
+  for (CharacterJoint* j : joints)
+    if (j->Holds(b)) j->DropConstraint();
   jointsDirty = true;
   if (b.inWorld) world.removeRigidBody(b.body.get());
   if (b.rigidbody != nullptr) b.rigidbody->bodySlot = nullptr;

@@ -156,11 +156,12 @@ void PhysicsWorld::Step() {
   w.Sync();
   w.ApplyForces();
   w.world.stepSimulation(dt, 0, dt);
+  w.boundsStale = true;
   w.WriteBack();
   for (auto& m : motors)
     if (CharacterMotor* motor = m.Get()) motor->ShowPose();
-  // The write-back moved the children of bodies too; bring those in before anyone asks.
-  w.Sync();
+  // Contacts straight from the step. What the write-back moved besides the bodies (their
+  // children, say) is brought in by the next query or step, like any other move.
   w.UpdateContacts(_stepCount);
 }
 

@@ -45,6 +45,9 @@ TEST_F(JointTest, HoldsTheLegAtTheHipWhileItSwings) {
   float widest = 0.0f, worstGap = 0.0f;
   for (int i = 0; i < 100; ++i) {
     Steps(1);
+    // Bodies coming and going elsewhere leave the joint as it was made (its rest pose stays
+    // the hanging one, not the swung pose of this moment).
+    if (i == 4) Ball("bystander", {20, 0, 0});
     const Vec3 down = leg->transform().Position() - Vec3(0, 4.75f, 0);
     widest = std::max(widest, glm::degrees(std::atan2(std::abs(down.z), -down.y)));
     worstGap = std::max(worstGap, glm::length(HipOnLeg() - Vec3(0, 4.75f, 0)));
