@@ -192,16 +192,25 @@ void BM_BareBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBullet)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration, for the summary.
+// Keeps each benchmark's time per iteration for the summary: the median when it was repeated
+// (--benchmark_repetitions), else its one run.
 class Summary : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> perStep;  // microseconds, by "BM_x/N"
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        perStep[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && medians.count(r.run_name.str()) == 0)
+        perStep[r.run_name.str()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        perStep[r.run_name.str()] = r.GetAdjustedRealTime();
+        medians[r.run_name.str()] = true;
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
+
+ private:
+  std::map<std::string, bool> medians;
 };
 
 }  // namespace
