@@ -5,6 +5,9 @@
 #include "content/game_scene.h"
 #include "engine/core/data.h"
 #include "engine/core/prefs.h"
+#include "engine/input/input_system.h"
+#include "framework/flow/communicator.h"
+#include "framework/flow/level_info_container.h"
 #include "game/battle/shop_tower.h"
 #include "game/battle/unit_spawner.h"
 #include "game/level/level.h"
@@ -35,4 +38,22 @@ TEST_F(AuthoredLevelsTest, EveryLevelBuildsWithEveryTowerPaired) {
     EXPECT_EQ(loader->GetComponent<BattleBehaviour::UnitSpawner>()->Bridges().size(), authored);
     for (auto* t : towers) EXPECT_EQ(t->PlayerType, UnitsBehaviour::PlayerType::Player);
   }
+}
+
+TEST_F(AuthoredLevelsTest, F1ReloadsTheGameSceneAndKeepsTheProgress) {
+  engine::Prefs::Current().SetInt("LevelNumber", 4);
+  content::RegisterScenes(Rt());
+  Rt().LoadSceneNow(content::kGameScene);
+  Frames(3);
+  Tamsel::Scripts::Communicator::Instance().StartLevel();
+  Frames(10);
+  engine::Handle<LevelControl::LevelLoader> before(engine::FindObjectOfType<LevelControl::LevelLoader>());
+  engine::InputSystem::Get().QueueKeyTap(engine::Key::F1);
+  Frames(4);
+  EXPECT_FALSE(before) << "the old scene is gone";
+  auto hubs = GetScene().FindObjectsOfType<Tamsel::Scripts::Communicator>(true);
+  EXPECT_EQ(hubs.size(), 1u);
+  EXPECT_EQ(GetScene().FindObjectsOfType<LevelControl::Level>(true).size(), 2u);
+  EXPECT_EQ(engine::Prefs::Current().GetInt("LevelNumber", 0), 4);
+  EXPECT_EQ(Tamsel::Scripts::LevelInfoContainer::CurrentUILevel(), 4);
 }
