@@ -455,7 +455,14 @@ void PhysicsWorld::Impl::RemoveBodySlot(BodySlot& b) {
     if (j->Holds(b)) j->DropConstraint();
   jointsDirty = true;
   if (b.inWorld) world.removeRigidBody(b.body.get());
-  if (b.rigidbody != nullptr) b.rigidbody->bodySlot = nullptr;
+  if (b.rigidbody != nullptr) {
+    // A body that comes back (its object activated again) goes on as it went.
+    if (b.body && !b.kinematic) {
+      b.rigidbody->_velocity = FromBt(b.body->getLinearVelocity());
+      b.rigidbody->_angularVelocity = FromBt(b.body->getAngularVelocity());
+    }
+    b.rigidbody->bodySlot = nullptr;
+  }
   if (b.motor != nullptr) b.motor->bodySlot = nullptr;
   const size_t i = b.index;
   std::unique_ptr<BodySlot> dead = std::move(bodies[i]);

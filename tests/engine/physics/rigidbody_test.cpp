@@ -164,6 +164,22 @@ TEST_F(PhysicsTest, MovingADynamicBodyByHandTeleportsItAndKeepsItsVelocity) {
   EXPECT_NEAR(ball.Velocity().x, 1.0f, 1e-5f);
 }
 
+TEST_F(PhysicsTest, ABodyDeactivatedAndActivatedAgainGoesOnAsItWent) {
+  Physics::SetGravity({0, 0, 0});
+  Rigidbody& ball = Ball("ball", {0, 0, 0});
+  ball.SetVelocity({2, 0, 0});
+  Steps(5);
+  ball.gameObject().SetActive(false);
+  EXPECT_EQ(World().BodyCount(), 0u);
+  const float x = ball.transform().Position().x;
+  Steps(5);
+  EXPECT_EQ(ball.transform().Position().x, x);
+  ball.gameObject().SetActive(true);
+  Steps(5);
+  EXPECT_NEAR(ball.Velocity().x, 2.0f, 1e-5f);
+  EXPECT_NEAR(ball.transform().Position().x, x + 5 * 2.0f * kDt, 1e-4f);
+}
+
 TEST_F(PhysicsTest, DestroyingABodyLeavesItsCollidersStaticFromTheEndOfTheFrame) {
   Rigidbody& ball = Ball("ball", {0, 10, 0});
   GameObject& g = ball.gameObject();
