@@ -207,6 +207,7 @@ struct PhysicsWorld::Impl {
   // Bullet boxes moving bodies at the start of a step, around where they were and where they
   // were heading; the first query after the step boxes them where they ended up.
   bool boundsStale = false;
+  bool matrixChanged = false;  // IgnoreLayerCollision since the last step
 };
 
 }  // namespace engine

@@ -166,21 +166,25 @@ void PhysicsWorld::Impl::SyncLayers() {
   for (auto& owned : colliders) {
     ColliderSlot& c = *owned;
     const int layer = c.collider->gameObject().Layer();
-    if (layer == c.layer) continue;
+    if (layer == c.layer && !matrixChanged) continue;
     c.layer = layer;
     c.layerBits = 1u << layer;
     c.collideBits = collide[layer];
     // Bullet looks at a pair's filter only when the pair begins: take the object out and put it
     // back so that its pairs are decided again.
+    // Sleeping bodies around it wake, as what held them may be gone.
     if (c.objectInWorld) {
       world.removeCollisionObject(c.object.get());
       world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+      WakeAround(*c.object);
     } else if (c.body != nullptr && c.body->inWorld) {
       UpdateBits(*c.body);
       world.removeRigidBody(c.body->body.get());
       world.addRigidBody(c.body->body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+      WakeAround(*c.body->body);
     }
   }
+  matrixChanged = false;
 }
 
 detail::BodySlot* PhysicsWorld::Impl::FindOwner(const ColliderSlot& c) const {
@@ -258,6 +262,8 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderSlot& c, const ShapeGeometry& g
   c.movable = following;
   c.dynamic = false;
   c.trigger = c.builtTrigger;
+  // What sleeps on a static collider wakes when it moves away, and what it moves into.
+  if (c.objectInWorld && !following) WakeAround(*c.object);
   const btTransform pose = ToBt(g.center, g.rotation);
   c.object->setWorldTransform(pose);
   c.object->setInterpolationWorldTransform(pose);
@@ -429,7 +435,10 @@ void PhysicsWorld::Impl::RemoveColliderSlot(ColliderSlot& c) {
       c.body->inWorld = false;
     }
   }
-  if (c.objectInWorld) world.removeCollisionObject(c.object.get());
+  if (c.objectInWorld) {
+    WakeAround(*c.object);  // what slept on it falls
+    world.removeCollisionObject(c.object.get());
+  }
   c.collider->_slot = nullptr;
   const size_t i = c.index;
   std::unique_ptr<ColliderSlot> dead = std::move(colliders[i]);

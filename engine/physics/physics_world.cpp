@@ -111,9 +111,8 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     m[layerA] |= 1u << layerB;
     m[layerB] |= 1u << layerA;
   }
-  // Every collider's bits are read again at the next step; pairs that may no longer exist go.
-  for (auto& c : _impl->colliders) c->layer = -1;
-  _impl->workPending = true;
+  // Every collider's bits are read again at the next step, and every pair decided again.
+  _impl->matrixChanged = true;
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {

@@ -114,6 +114,21 @@ TEST_F(PhysicsTest, DynamicBodiesComeToRestOnTheGroundAndWriteTheirPose) {
   EXPECT_NEAR(glm::length(ball.Velocity()), 0.0f, 0.05f);
 }
 
+TEST_F(PhysicsTest, BodiesAsleepOnAColliderWakeWhenItMovesOrGoes) {
+  BoxCollider& shelf = Box("shelf", {0, -0.5f, 0}, {4, 1, 4});
+  BoxCollider& table = Box("table", {10, -0.5f, 0}, {4, 1, 4});
+  Rigidbody& a = Ball("a", {0, 0.5f, 0});
+  Rigidbody& b = Ball("b", {10, 0.5f, 0});
+  Seconds(4);
+  ASSERT_TRUE(a.IsSleeping());
+  ASSERT_TRUE(b.IsSleeping());
+  shelf.SetEnabled(false);
+  table.transform().Translate({0, -3, 0});
+  Seconds(1);
+  EXPECT_LT(a.transform().Position().y, -2.0f);
+  EXPECT_NEAR(b.transform().Position().y, -2.5f, 0.02f);  // fell onto the table again
+}
+
 TEST_F(PhysicsTest, KinematicBodiesFollowTheirObjectAndPushDynamicOnes) {
   Physics::SetGravity({0, 0, 0});
   GameObject& pusher = Object("pusher", {-3, 0, 0});
@@ -239,8 +254,14 @@ TEST_F(PhysicsTest, IgnoredLayerPairsPassThroughEachOther) {
   EXPECT_LT(passes.transform().Position().y, -5.0f);
   EXPECT_NEAR(stays.transform().Position().y, 0.5f, 0.02f);
 
-  // A body that moves onto an ignored layer while resting falls through from then on.
+  // A body that moves onto an ignored layer while resting falls through from then on; so does
+  // one whose layers stop colliding while it rests.
+  Rigidbody& rests = Ball("rests", {-5, 2, 0}, 0.5f, 12);
+  Seconds(2);
+  ASSERT_NEAR(rests.transform().Position().y, 0.5f, 0.02f);
   stays.gameObject().SetLayer(8);
+  Physics::IgnoreLayerCollision(12, 9);
   Seconds(1);
   EXPECT_LT(stays.transform().Position().y, -1.0f);
+  EXPECT_LT(rests.transform().Position().y, -1.0f);
 }
