@@ -1,5 +1,6 @@
 // Sphere overlaps: what touches, layer masks, triggers, order.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,8 @@ std::vector<std::string> Names(const std::vector<Collider*>& colliders) {
 }  // namespace
 
 TEST_F(PhysicsTest, OverlapSphereFindsEveryShapeItTouches) {
-  // One shape at a time, probed by a unit sphere at the origin; `gap` is the distance from the
-  // sphere's surface to the shape's (negative: they overlap).
+  // One shape at a time, probed by a unit sphere at the origin; each description gives the gap
+  // between the two surfaces.
   struct Case {
     const char* what;
     std::function<void(GameObject&)> build;

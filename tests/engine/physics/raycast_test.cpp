@@ -1,6 +1,7 @@
 // Ray casts: layer masks, maximum length, triggers, shapes, and seeing colliders at their
 // current pose.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
