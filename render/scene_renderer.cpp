@@ -115,6 +115,7 @@ engine::Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const Scene
 SceneRenderer::~SceneRenderer() {
   if (_instanceBuffer != 0) glDeleteBuffers(1, &_instanceBuffer);
   if (_emptyVao != 0) glDeleteVertexArrays(1, &_emptyVao);
+  if (_fullscreenBuffer != 0) glDeleteBuffers(1, &_fullscreenBuffer);
 }
 
 engine::Status SceneRenderer::Init(const SceneRendererOptions& options) {
@@ -125,7 +126,16 @@ engine::Status SceneRenderer::Init(const SceneRendererOptions& options) {
   for (int shape = 0; shape < kPrimitiveCount; ++shape)
     _meshes[shape].Upload(GeneratePrimitive(static_cast<engine::PrimitiveShape>(shape)));
   glGenBuffers(1, &_instanceBuffer);
+  // One triangle that covers the screen, for the sky and the outline rings.
   glGenVertexArrays(1, &_emptyVao);
+  glGenBuffers(1, &_fullscreenBuffer);
+  glBindVertexArray(_emptyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _fullscreenBuffer);
+  const float corners[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindVertexArray(0);
 
   struct Program {
     Shader* target;

@@ -101,7 +101,8 @@ class SceneRenderer {
   Framebuffer _scene, _shadow, _mask;
   GLuint _instanceBuffer = 0;
   size_t _instanceCapacity = 0;
-  GLuint _emptyVao = 0;
+  GLuint _emptyVao = 0;  // the full-screen triangle
+  GLuint _fullscreenBuffer = 0;
 
   // This frame's instances: opaque batches, shadow casters, transparent (far to near), outline masks.
   std::vector<PreparedOutline> _outlines;

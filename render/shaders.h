@@ -203,12 +203,11 @@ void main() { oColor = uMaskValue; }
 )";
 
 inline constexpr const char* kFullscreenVertex = R"(
+layout(location = 0) in vec2 aCorner;
 out vec2 vNdc;
 void main() {
-  // One triangle that covers the screen.
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  vNdc = aCorner;
+  gl_Position = vec4(aCorner, 0.0, 1.0);
 }
 )";
 

@@ -3,7 +3,13 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "engine/core/log.h"
 #include "render/gl.h"
@@ -13,6 +19,22 @@ namespace render {
 namespace {
 
 constexpr const char* kNoDisplayAdvice = "; run with --headless, or under xvfb-run";
+
+// Keeps the OpenGL driver (Mesa's *_dri.so, loaded with the first context) mapped for the rest
+// of the process. Without this each window's close unloads it and the next one loads and
+// compiles it again, and leak checkers at exit can no longer tell the driver's own leftovers
+// from ours.
+void KeepGlDriverLoaded() {
+#if defined(__linux__)
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "_dri.so") != nullptr)
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+#endif
+}
 
 bool Set(const char* variable) {
   const char* value = std::getenv(variable);
@@ -60,6 +82,7 @@ engine::Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& option
   if (window->_context == nullptr)
     return engine::Error{std::string("OpenGL 3.3 core is not available (") + SDL_GetError() + ")"};
   SDL_GL_MakeCurrent(window->_window, window->_context);
+  KeepGlDriverLoaded();
   if (epoxy_gl_version() < 33)
     return engine::Error{"OpenGL 3.3 core is not available (the context has " +
                          std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10) + ")"};
