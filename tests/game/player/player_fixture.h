@@ -6,8 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include <memory>
+
 #include "engine/core/game_object.h"
+#include "engine/input/joystick.h"
+#include "engine/motion/animator.h"
 #include "engine/motion/tween.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/character_motor.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -15,7 +22,12 @@
 #include "framework/flow/hub_links.h"
 #include "game/level/game_types.h"
 #include "game/player/back_pack.h"
+#include "game/player/mining.h"
+#include "game/player/player_effects.h"
+#include "game/player/player_moving.h"
 #include "game/player/resource_line.h"
+#include "kits/haptics/feedback_player.h"
+#include "kits/haptics/haptics.h"
 #include "runtime_fixture.h"
 
 namespace playertest {
@@ -30,6 +42,30 @@ class NoLevels final : public engine::Component, public Tamsel::Scripts::ILevelL
   int32_t LevelsCount() const override { return 2; }
   bool IsTutorialLevel(int32_t index) const override { return index == 0; }
   void CreateLevel() override {}
+};
+
+/// The character's parameters on a single still state: "Speed", "Falling" (starts true), "Chop".
+inline std::shared_ptr<const engine::AnimatorController> CharacterParameters() {
+  auto controller = std::make_shared<engine::AnimatorController>();
+  controller->name = "test character";
+  controller->parameters = {{"Speed", engine::AnimatorParameterType::Float, 0.0f},
+                            {"Falling", engine::AnimatorParameterType::Bool, 1.0f},
+                            {"Chop", engine::AnimatorParameterType::Bool, 0.0f}};
+  controller->states.push_back({"Idle", engine::AnimationClip{"Idle", 1.0f, true, {}, {}}, 1.0f, ""});
+  return controller;
+}
+
+/// What the character object carries; `controller` false leaves the motor without a driver, so
+/// the character hangs where it is put.
+struct CharacterParts {
+  engine::GameObject* object = nullptr;
+  engine::CharacterMotor* motor = nullptr;
+  engine::CharacterController* controller = nullptr;
+  engine::Animator* animator = nullptr;
+  engine::FeedbackPlayer* feedback = nullptr;
+  UnitsBehaviour::Player::PlayerMoving* moving = nullptr;
+  UnitsBehaviour::Player::PlayerEffects* effects = nullptr;
+  engine::Joystick* joystick = nullptr;
 };
 
 inline constexpr std::array<ResourceType, 3> kAllTypes = {ResourceType::Iron, ResourceType::Stone, ResourceType::Wood};
@@ -78,6 +114,50 @@ class PlayerTest : public testsupport::RuntimeTest {
   Vec2 Shown(ResourceType type) { return Vec2(Row(type).StartPosition()); }
   Vec2 Hidden(ResourceType type) { return Shown(type) + Vec2(UI::ResourcePanel::ResourceLine::kHiddenOffset, 0.0f); }
   int Punches(ResourceType type) { return engine::Tween::CountOf(Label(type).transform()); }
+
+  /// A ground of tiles' layer (11) whose top is at `height`, `size` wide on x and z.
+  engine::GameObject& MakeFloor(float height = 0.0f, float size = 20.0f, Vec3 centre = Vec3(0.0f)) {
+    engine::GameObject& floor = Make("Floor");
+    floor.SetLayer(11);
+    floor.transform().SetPosition({centre.x, height, centre.z});
+    auto& box = floor.AddComponent<engine::BoxCollider>();
+    box.SetSize({size, 1.0f, size});
+    box.SetCenter({0.0f, -0.5f, 0.0f});
+    return floor;
+  }
+
+  /// The character as the game scene has it (motor, controller, animator, feedback, movement,
+  /// landing), built inactive with its joystick's object inactive too. Activate to drop it in.
+  CharacterParts MakeCharacter(bool withController = true) {
+    CharacterParts c;
+    engine::GameObject& stick = Make("Joystick");
+    stick.SetActive(false);
+    c.joystick = &stick.AddComponent<engine::Joystick>();
+    c.object = &Make("Player");
+    c.object->SetActive(false);
+    c.motor = &c.object->AddComponent<engine::CharacterMotor>();
+    c.motor->SetCapsuleDimensions(0.4f, 1.8f, 0.9f);
+    c.motor->interpolate = false;
+    if (withController) c.controller = &c.object->AddComponent<engine::CharacterController>();
+    c.animator = &c.object->AddComponent<engine::Animator>();
+    (void)c.animator->SetController(CharacterParameters());
+    c.feedback = &c.object->AddComponent<engine::FeedbackPlayer>();
+    c.feedback->SetPreset(engine::FeedbackPreset::Landing());
+    c.moving = &c.object->AddComponent<UnitsBehaviour::Player::PlayerMoving>();
+    c.moving->_joystick = c.joystick;
+    c.effects = &c.object->AddComponent<UnitsBehaviour::Player::PlayerEffects>();
+    c.effects->_joystick = &stick;
+    return c;
+  }
+
+  /// Places the character (inactive or not) with its feet at `at` and activates it, as the level
+  /// loader does at game start.
+  void DropIn(CharacterParts& c, Vec3 at) {
+    c.object->SetActive(true);
+    c.motor->SetPosition(at, true);
+  }
+
+  static size_t Pulses(engine::HapticType type) { return engine::Haptics::Get().Count(type); }
 
   Tamsel::Scripts::Communicator* hub = nullptr;
   UnitsBehaviour::Player::BackPack* backPack = nullptr;
