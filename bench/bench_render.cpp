@@ -2,7 +2,8 @@
 // GPU): an empty frame (clear, UI pass, present), and 500 and 2,000 lit, shadowed primitives
 // of every shape, in one run. Prints each frame time and their ratios at the end.
 //
-// Needs a display; scripts/bench starts Xvfb when there is none.
+// Needs a display; scripts/bench starts Xvfb when there is none. BF_MSAA and BF_SHADOW set the
+// antialiasing samples and the shadow map's size, to see what each costs.
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,10 +59,12 @@ void BuildField(int count) {
   auto& water = ground.AddComponent<MeshRenderer>(PrimitiveShape::Plane, Vec3(half * 2.0f + 20.0f, 1.0f, half * 2.0f + 20.0f),
                                                   Palette::kWater, SurfaceStyle::Water);
   water.SetDetailColor(Palette::kWaterDeep);
+  // High and steep, as the game looks at a level, far enough that the narrow side of the
+  // portrait view holds the whole field: every part is drawn, none culled.
   GameObject& eye = scene.CreateObject("Main Camera");
   eye.SetTag("MainCamera");
-  const float distance = half * 1.9f + 6.0f;
-  eye.transform().SetPosition({0.0f, distance * 0.8f, -distance * 0.75f});
+  const float distance = half * 3.9f + 6.0f;
+  eye.transform().SetPosition({0.0f, distance * 0.94f, -distance * 0.34f});
   eye.transform().LookAt({0.0f, 0.0f, 0.0f});
   eye.AddComponent<Camera>().SetFieldOfView(55.0f);
   auto& fog = RenderSettings::Get();

@@ -54,9 +54,10 @@ MeshData Box() {
   return std::move(b.data);
 }
 
-MeshData Sphere() {
+MeshData Sphere(bool split) {
   // An icosahedron split once: 80 facets, round enough to read as a ball, few enough to look
-  // cut. Corners are shared; the facets come from the shader's flat normals.
+  // cut (unsplit, 20, for shadows). Corners are shared; the facets come from the shader's flat
+  // normals.
   const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
   std::vector<Vec3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
                          {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
@@ -80,6 +81,10 @@ MeshData Sphere() {
     return index;
   };
   for (const auto& f : faces) {
+    if (!split) {
+      b.Triangle(f[0], f[1], f[2]);
+      continue;
+    }
     const uint32_t ab = mid(f[0], f[1]), bc = mid(f[1], f[2]), ca = mid(f[2], f[0]);
     b.Triangle(f[0], ab, ca);
     b.Triangle(f[1], bc, ab);
@@ -89,31 +94,36 @@ MeshData Sphere() {
   return std::move(b.data);
 }
 
-MeshData Capsule() {
-  constexpr int kSegments = 12;
-  constexpr int kRings = 3;  // per half, pole excluded
+MeshData Capsule(int segments, int rings) {
+  // Rows of `segments` corners from the top down, each half from its pole to the equator
+  // (`rings` rows per half), the equator ring once in each half so the halves can part.
   Builder b;
-  // Rows from the top pole down; the equator appears twice, once for each half.
-  std::vector<std::vector<uint32_t>> rows;
-  auto addRow = [&](float phi, float stretch) {
-    std::vector<uint32_t> row;
-    for (int s = 0; s <= kSegments; ++s) {
-      const float theta = 2.0f * kPi * static_cast<float>(s) / kSegments;
-      Vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
-      if (std::abs(n.y) > 0.99999f) n = {0.0f, n.y > 0 ? 1.0f : -1.0f, 0.0f};  // poles exactly on the axis
-      row.push_back(b.Add(n * 0.5f, n, stretch));
+  auto row = [&](float phi, float stretch) {
+    const auto first = static_cast<uint32_t>(b.data.vertices.size());
+    for (int s = 0; s < segments; ++s) {
+      const float theta = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+      const Vec3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
+      b.Add(n * 0.5f, n, stretch);
     }
-    rows.push_back(std::move(row));
+    return first;
   };
-  for (int r = 0; r <= kRings; ++r) addRow(kPi * 0.5f * static_cast<float>(r) / kRings, 1.0f);
-  for (int r = 0; r <= kRings; ++r) addRow(kPi * 0.5f + kPi * 0.5f * static_cast<float>(r) / kRings, -1.0f);
-  for (size_t r = 0; r + 1 < rows.size(); ++r) {
-    for (int s = 0; s < kSegments; ++s) {
-      const uint32_t a = rows[r][s], c = rows[r][s + 1], d = rows[r + 1][s], e = rows[r + 1][s + 1];
+  const uint32_t top = b.Add({0, 0.5f, 0}, {0, 1, 0}, 1.0f);
+  std::vector<uint32_t> rows;
+  for (int r = 1; r <= rings; ++r) rows.push_back(row(kPi * 0.5f * static_cast<float>(r) / static_cast<float>(rings), 1.0f));
+  for (int r = 0; r < rings; ++r)
+    rows.push_back(row(kPi * 0.5f + kPi * 0.5f * static_cast<float>(r) / static_cast<float>(rings), -1.0f));
+  const uint32_t bottom = b.Add({0, -0.5f, 0}, {0, -1, 0}, -1.0f);
+  const auto n = static_cast<uint32_t>(segments);
+  for (uint32_t s = 0; s < n; ++s) {
+    const uint32_t next = (s + 1) % n;
+    b.Triangle(top, rows.front() + next, rows.front() + s);
+    for (size_t r = 0; r + 1 < rows.size(); ++r) {
       // Going down (d below a) and round (c after a) winds a-c-e outward.
+      const uint32_t a = rows[r] + s, c = rows[r] + next, d = rows[r + 1] + s, e = rows[r + 1] + next;
       b.Triangle(a, c, e);
       b.Triangle(a, e, d);
     }
+    b.Triangle(rows.back() + s, rows.back() + next, bottom);
   }
   return std::move(b.data);
 }
@@ -129,14 +139,13 @@ uint32_t AddRing(Builder& b, int segments, float y, uint32_t& center) {
   return first;
 }
 
-MeshData Cylinder() {
-  constexpr int kSegments = 12;
+MeshData Cylinder(uint32_t segments) {
   Builder b;
   uint32_t topCenter = 0, bottomCenter = 0;
-  const uint32_t top = AddRing(b, kSegments, 0.5f, topCenter);
-  const uint32_t bottom = AddRing(b, kSegments, -0.5f, bottomCenter);
-  for (uint32_t s = 0; s < kSegments; ++s) {
-    const uint32_t n = (s + 1) % kSegments;
+  const uint32_t top = AddRing(b, static_cast<int>(segments), 0.5f, topCenter);
+  const uint32_t bottom = AddRing(b, static_cast<int>(segments), -0.5f, bottomCenter);
+  for (uint32_t s = 0; s < segments; ++s) {
+    const uint32_t n = (s + 1) % segments;
     b.Triangle(bottom + s, top + s, top + n);
     b.Triangle(bottom + s, top + n, bottom + n);
     b.Triangle(topCenter, top + n, top + s);
@@ -145,30 +154,28 @@ MeshData Cylinder() {
   return std::move(b.data);
 }
 
-MeshData Cone() {
-  constexpr int kSegments = 10;
+MeshData Cone(uint32_t segments) {
   Builder b;
   uint32_t bottomCenter = 0;
-  const uint32_t bottom = AddRing(b, kSegments, -0.5f, bottomCenter);
+  const uint32_t bottom = AddRing(b, static_cast<int>(segments), -0.5f, bottomCenter);
   const uint32_t apex = b.Add({0, 0.5f, 0}, {0, 1, 0});
-  for (uint32_t s = 0; s < kSegments; ++s) {
-    const uint32_t n = (s + 1) % kSegments;
+  for (uint32_t s = 0; s < segments; ++s) {
+    const uint32_t n = (s + 1) % segments;
     b.Triangle(bottom + s, apex, bottom + n);
     b.Triangle(bottomCenter, bottom + s, bottom + n);
   }
   return std::move(b.data);
 }
 
-MeshData Plane() {
+MeshData Plane(int cells) {
   // A grid rather than one quad, so water can move its vertices.
-  constexpr int kCells = 16;
   Builder b;
-  for (int z = 0; z <= kCells; ++z)
-    for (int x = 0; x <= kCells; ++x)
-      b.Add({static_cast<float>(x) / kCells - 0.5f, 0.0f, static_cast<float>(z) / kCells - 0.5f}, {0, 1, 0});
-  auto at = [](int x, int z) { return static_cast<uint32_t>(z * (kCells + 1) + x); };
-  for (int z = 0; z < kCells; ++z) {
-    for (int x = 0; x < kCells; ++x) {
+  for (int z = 0; z <= cells; ++z)
+    for (int x = 0; x <= cells; ++x)
+      b.Add({static_cast<float>(x) / static_cast<float>(cells) - 0.5f, 0.0f, static_cast<float>(z) / static_cast<float>(cells) - 0.5f}, {0, 1, 0});
+  auto at = [cells](int x, int z) { return static_cast<uint32_t>(z * (cells + 1) + x); };
+  for (int z = 0; z < cells; ++z) {
+    for (int x = 0; x < cells; ++x) {
       b.Triangle(at(x, z), at(x, z + 1), at(x + 1, z + 1));
       b.Triangle(at(x, z), at(x + 1, z + 1), at(x + 1, z));
     }
@@ -183,14 +190,15 @@ bool IsFaceted(engine::PrimitiveShape shape) {
          shape == engine::PrimitiveShape::Cone;
 }
 
-MeshData GeneratePrimitive(engine::PrimitiveShape shape) {
+MeshData GeneratePrimitive(engine::PrimitiveShape shape, MeshDetail detail) {
+  const bool full = detail == MeshDetail::Full;
   switch (shape) {
     case engine::PrimitiveShape::Box: return Box();
-    case engine::PrimitiveShape::Sphere: return Sphere();
-    case engine::PrimitiveShape::Capsule: return Capsule();
-    case engine::PrimitiveShape::Cylinder: return Cylinder();
-    case engine::PrimitiveShape::Cone: return Cone();
-    case engine::PrimitiveShape::Plane: return Plane();
+    case engine::PrimitiveShape::Sphere: return Sphere(full);
+    case engine::PrimitiveShape::Capsule: return full ? Capsule(12, 3) : Capsule(8, 2);
+    case engine::PrimitiveShape::Cylinder: return Cylinder(full ? 12 : 8);
+    case engine::PrimitiveShape::Cone: return Cone(full ? 10 : 6);
+    case engine::PrimitiveShape::Plane: return Plane(full ? 16 : 1);
   }
   return Box();
 }

@@ -21,11 +21,13 @@ using engine::Vec4;
 
 namespace {
 
-constexpr int kStyleCount = 5;
 constexpr int kWaterStyle = static_cast<int>(engine::SurfaceStyle::Water);
 constexpr int kUnlitStyle = static_cast<int>(engine::SurfaceStyle::Unlit);
 
-std::string Source(const char* a, const char* b = "") { return std::string("#version 330 core\n") + a + b; }
+std::string Source(const char* a, const char* b = "", int style = -1) {
+  std::string defines = style >= 0 ? "#define STYLE " + std::to_string(style) + "\n" : "";
+  return "#version 330 core\n" + defines + a + b;
+}
 
 Vec3 Rgb3(Vec4 c) { return Vec3(c); }
 
@@ -123,8 +125,10 @@ engine::Status SceneRenderer::Init(const SceneRendererOptions& options) {
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   _options.msaaSamples = std::clamp(_options.msaaSamples, 1, std::max(1, static_cast<int>(maxSamples)));
-  for (int shape = 0; shape < kPrimitiveCount; ++shape)
-    _meshes[shape].Upload(GeneratePrimitive(static_cast<engine::PrimitiveShape>(shape)));
+  for (int shape = 0; shape < kPrimitiveCount; ++shape) {
+    _meshes[shape].Upload(GeneratePrimitive(static_cast<engine::PrimitiveShape>(shape), MeshDetail::Full));
+    _shadowMeshes[shape].Upload(GeneratePrimitive(static_cast<engine::PrimitiveShape>(shape), MeshDetail::Coarse));
+  }
   glGenBuffers(1, &_instanceBuffer);
   // One triangle that covers the screen, for the sky and the outline rings.
   glGenVertexArrays(1, &_emptyVao);
@@ -142,13 +146,18 @@ engine::Status SceneRenderer::Init(const SceneRendererOptions& options) {
     const char* name;
     std::string vertex, fragment;
   };
-  const Program programs[] = {
-      {&_meshShader, "mesh", Source(shaders::kInstanceInputs, shaders::kMeshVertex), Source(shaders::kMeshFragment)},
+  std::vector<Program> programs = {
       {&_depthShader, "depth", Source(shaders::kInstanceInputs, shaders::kDepthVertex),
        Source(shaders::kDepthFragment)},
       {&_skyShader, "sky", Source(shaders::kFullscreenVertex), Source(shaders::kSkyFragment)},
       {&_outlineShader, "outline", Source(shaders::kFullscreenVertex), Source(shaders::kOutlineFragment)},
   };
+  static const char* const kStyleNames[kStyleCount] = {"mesh (standard)", "mesh (tile)", "mesh (water)",
+                                                       "mesh (veins)", "mesh (unlit)"};
+  for (int style = 0; style < kStyleCount; ++style)
+    programs.push_back({&_meshShaders[style], kStyleNames[style],
+                        Source(shaders::kInstanceInputs, shaders::kMeshVertex, style),
+                        Source(shaders::kMeshFragment, "", style)});
   for (const Program& p : programs) {
     auto built = Shader::Build(p.name, p.vertex, p.fragment);
     if (!built) return engine::Error{built.ErrorMessage()};
@@ -233,10 +242,11 @@ void SceneRenderer::UploadInstances() {
                     _instances.data());
 }
 
-void SceneRenderer::DrawRange(int shape, size_t first, int count) {
+void SceneRenderer::DrawRange(int shape, size_t first, int count, bool coarse) {
   if (count <= 0) return;
-  _meshes[shape].BindInstances(_instanceBuffer, first * sizeof(InstanceData));
-  _meshes[shape].DrawInstanced(count);
+  const GpuMesh& mesh = coarse ? _shadowMeshes[shape] : _meshes[shape];
+  mesh.BindInstances(_instanceBuffer, first * sizeof(InstanceData));
+  mesh.DrawInstanced(count);
   ++_stats.drawCalls;
 }
 
@@ -277,7 +287,7 @@ void SceneRenderer::ShadowPass(const SceneView& view) {
   _depthShader.Set("uTime", view.time);
   _depthShader.Set("uMaskValue", Vec4(1.0f));
   _depthShader.Set("uStyle", 0);
-  for (const Batch& b : _shadowBatches) DrawRange(b.shape, b.first, b.count);
+  for (const Batch& b : _shadowBatches) DrawRange(b.shape, b.first, b.count, true);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -322,10 +332,11 @@ void SceneRenderer::OpaquePass(const SceneView& view) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
-  SetSceneUniforms(_meshShader, view);
+  for (Shader& shader : _meshShaders) SetSceneUniforms(shader, view);
   for (const Batch& b : _batches) {
-    _meshShader.Set("uStyle", b.style);
-    _meshShader.Set("uFaceted", IsFaceted(static_cast<engine::PrimitiveShape>(b.shape)) ? 1 : 0);
+    Shader& shader = _meshShaders[b.style];
+    shader.Use();
+    shader.Set("uFaceted", IsFaceted(static_cast<engine::PrimitiveShape>(b.shape)) ? 1 : 0);
     DrawRange(b.shape, b.first, b.count);
   }
 }
@@ -335,7 +346,7 @@ void SceneRenderer::TransparentPass(const SceneView& view) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  SetSceneUniforms(_meshShader, view);
+  for (Shader& shader : _meshShaders) SetSceneUniforms(shader, view);
   // Far to near; neighbours of the same mesh and style share a draw, which keeps their order.
   size_t i = 0;
   while (i < _transparentShapes.size()) {
@@ -343,8 +354,9 @@ void SceneRenderer::TransparentPass(const SceneView& view) {
     while (j < _transparentShapes.size() && _transparentShapes[j] == _transparentShapes[i] &&
            _transparentStyles[j] == _transparentStyles[i])
       ++j;
-    _meshShader.Set("uStyle", _transparentStyles[i]);
-    _meshShader.Set("uFaceted", IsFaceted(static_cast<engine::PrimitiveShape>(_transparentShapes[i])) ? 1 : 0);
+    Shader& shader = _meshShaders[_transparentStyles[i]];
+    shader.Use();
+    shader.Set("uFaceted", IsFaceted(static_cast<engine::PrimitiveShape>(_transparentShapes[i])) ? 1 : 0);
     DrawRange(_transparentShapes[i], _transparentFirst + i, static_cast<int>(j - i));
     i = j;
   }

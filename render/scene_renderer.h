@@ -85,7 +85,8 @@ class SceneRenderer {
   void CollectOutlines(const std::vector<OutlineRequest>& outlines, const SceneView& view, int width, int height);
   void OutlinePass(const SceneView& view, const Framebuffer& target);
   void SetSceneUniforms(Shader& shader, const SceneView& view);
-  void DrawRange(int shape, size_t first, int count);
+  /// `coarse`: with the shadow map's meshes.
+  void DrawRange(int shape, size_t first, int count, bool coarse = false);
 
   struct PreparedOutline {
     size_t first = 0;  // its instances in _instances
@@ -96,8 +97,10 @@ class SceneRenderer {
   };
 
   SceneRendererOptions _options;
-  std::array<GpuMesh, kPrimitiveCount> _meshes;
-  Shader _meshShader, _depthShader, _skyShader, _outlineShader;
+  std::array<GpuMesh, kPrimitiveCount> _meshes, _shadowMeshes;
+  static constexpr int kStyleCount = 5;
+  std::array<Shader, kStyleCount> _meshShaders;  // one per surface style
+  Shader _depthShader, _skyShader, _outlineShader;
   Framebuffer _scene, _shadow, _mask;
   GLuint _instanceBuffer = 0;
   size_t _instanceCapacity = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // GLSL sources of the scene passes (OpenGL 3.3 core).
 //
-//   kMeshVertex / kMeshFragment   lit primitives, one instanced draw per mesh and surface style
+//   kMeshVertex / kMeshFragment   lit primitives, one program per surface style (STYLE), one
+//                                 instanced draw per mesh and style
 //   kDepthVertex / kDepthFragment the sun's shadow map, and the outline masks
 //   kSkyVertex / kSkyFragment     the sky gradient behind everything
 //   kOutlineFragment              the outline ring around a mask (full-screen triangle)
@@ -23,7 +24,12 @@ layout(location = 12) in vec4 iDetail;
 layout(location = 13) in vec4 iEmission;
 
 uniform float uTime;
-uniform int uStyle;
+#ifdef STYLE
+#define WAVES (STYLE == 2)
+#else
+uniform int uStyle;  // the depth pass draws every style with one program
+#define WAVES (uStyle == 2)
+#endif
 
 vec3 LocalPosition() { return aPosition * iSize.xyz + vec3(0.0, aStretch * iSize.w, 0.0); }
 
@@ -34,19 +40,29 @@ float Wave(vec2 p, float t) {
 
 vec4 WorldPosition() {
   vec4 world = iModel * vec4(LocalPosition(), 1.0);
-  if (uStyle == 2) world.y += Wave(world.xz, uTime);
+  if (WAVES) world.y += Wave(world.xz, uTime);
   return world;
 }
 )";
 
+// Compiled once per surface style (STYLE is defined as its number, 0 Standard, 1 Tile, 2 Water,
+// 3 Veins, 4 Unlit), each passing on only what it shades with: every interpolated value costs
+// the rasteriser per triangle.
 inline constexpr const char* kMeshVertex = R"(
 uniform mat4 uViewProjection;
 
 out vec3 vWorld;
 out vec3 vNormal;
+#if STYLE == 0
+out float vFoot;
+#endif
+#if STYLE == 1 || STYLE == 3
 out vec3 vLocal;
-out vec3 vLocalNormal;
 flat out vec3 vSize;
+#endif
+#if STYLE == 1
+out vec3 vLocalNormal;
+#endif
 flat out vec4 vColor;
 flat out vec4 vDetail;
 flat out vec4 vEmission;
@@ -55,9 +71,16 @@ void main() {
   vec4 world = WorldPosition();
   vWorld = world.xyz;
   vNormal = iNormalMatrix * (aNormal / iSize.xyz);
+#if STYLE == 0
+  vFoot = aPosition.y;
+#endif
+#if STYLE == 1 || STYLE == 3
   vLocal = aPosition;
-  vLocalNormal = aNormal;
   vSize = vec3(length(iModel[0].xyz), length(iModel[1].xyz), length(iModel[2].xyz)) * iSize.xyz;
+#endif
+#if STYLE == 1
+  vLocalNormal = aNormal;
+#endif
   vColor = iColor;
   vDetail = iDetail;
   vEmission = iEmission;
@@ -68,14 +91,20 @@ void main() {
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
+#if STYLE == 0
+in float vFoot;
+#endif
+#if STYLE == 1 || STYLE == 3
 in vec3 vLocal;
-in vec3 vLocalNormal;
 flat in vec3 vSize;
+#endif
+#if STYLE == 1
+in vec3 vLocalNormal;
+#endif
 flat in vec4 vColor;
 flat in vec4 vDetail;
 flat in vec4 vEmission;
 
-uniform int uStyle;
 uniform int uFaceted;         // take each face's normal from the triangle itself
 uniform float uTime;
 uniform vec3 uCameraPosition;
@@ -136,49 +165,48 @@ void main() {
   vec3 emission = vEmission.rgb;
   float variation = vEmission.w;
 
-  if (uStyle == 1) {  // tile
-    if (vLocalNormal.y > 0.5) {
-      vec2 toEdge = (0.5 - abs(vLocal.xz)) * vSize.xz;
-      float edge = min(toEdge.x, toEdge.y);
-      base *= mix(0.78, 1.0, smoothstep(0.02, 0.16, edge));
-      base *= 0.96 + 0.08 * variation;
-    } else if (vLocalNormal.y < -0.5) {
-      base = vDetail.rgb * 0.6;
-    } else {
-      float below = (0.5 - vLocal.y) * vSize.y;
-      base = below < 0.12 ? base * 0.82 : vDetail.rgb * mix(0.72, 1.0, vLocal.y + 0.5);
-    }
-  } else if (uStyle == 2) {  // water
-    n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    if (n.y < 0.0) n = -n;
-    vec3 toEye = normalize(uCameraPosition - vWorld);
-    float facing = clamp(dot(toEye, n), 0.0, 1.0);
-    base = mix(vDetail.rgb, vColor.rgb, pow(facing, 0.6));
-    // Slow soft bands of lighter water, broken up so they don't read as a grid.
-    float ripple = sin(vWorld.x * 0.9 + sin(vWorld.z * 0.7 + uTime * 0.6) * 1.8 + uTime * 0.8) *
-                   sin(vWorld.z * 1.1 + sin(vWorld.x * 0.5) * 1.5 - uTime * 0.5);
-    base += vec3(0.07) * smoothstep(0.55, 0.95, ripple);
-    vec3 h = normalize(toEye + uSunDirection);
-    emission += uSunColor * pow(max(dot(n, h), 0.0), 90.0) * 0.9;
-  } else if (uStyle == 3) {  // ore veins
-    float vein = Veins(vLocal * max(vSize, vec3(0.5)));
-    base = mix(base, vDetail.rgb, vein);
-    emission += vDetail.rgb * vein * 0.25;
-  }
-  if (uStyle == 0) {
-    // A little darker towards the foot of each part, so stacked parts read apart.
-    base *= mix(0.86, 1.0, clamp(vLocal.y + 0.5, 0.0, 1.0));
-  }
-
-  vec3 color;
-  float shadowed = 1.0;
-  if (uStyle == 4) {  // unlit
-    color = base + emission;
+#if STYLE == 0
+  // A little darker towards the foot of each part, so stacked parts read apart.
+  base *= mix(0.86, 1.0, clamp(vFoot + 0.5, 0.0, 1.0));
+#elif STYLE == 1
+  if (vLocalNormal.y > 0.5) {
+    vec2 toEdge = (0.5 - abs(vLocal.xz)) * vSize.xz;
+    float edge = min(toEdge.x, toEdge.y);
+    base *= mix(0.78, 1.0, smoothstep(0.02, 0.16, edge));
+    base *= 0.96 + 0.08 * variation;
+  } else if (vLocalNormal.y < -0.5) {
+    base = vDetail.rgb * 0.6;
   } else {
-    shadowed = ShadowAt(vWorld, n);
-    color = Lit(base, n, shadowed) + emission;
+    float below = (0.5 - vLocal.y) * vSize.y;
+    base = below < 0.12 ? base * 0.82 : vDetail.rgb * mix(0.72, 1.0, vLocal.y + 0.5);
   }
-  if (uStyle == 2) color = mix(color, color * uShadowTint * 1.3, (1.0 - shadowed) * 0.5);
+#elif STYLE == 2
+  n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  if (n.y < 0.0) n = -n;
+  vec3 toEye = normalize(uCameraPosition - vWorld);
+  float facing = clamp(dot(toEye, n), 0.0, 1.0);
+  base = mix(vDetail.rgb, vColor.rgb, pow(facing, 0.6));
+  // Slow soft bands of lighter water, broken up so they don't read as a grid.
+  float ripple = sin(vWorld.x * 0.9 + sin(vWorld.z * 0.7 + uTime * 0.6) * 1.8 + uTime * 0.8) *
+                 sin(vWorld.z * 1.1 + sin(vWorld.x * 0.5) * 1.5 - uTime * 0.5);
+  base += vec3(0.07) * smoothstep(0.55, 0.95, ripple);
+  vec3 h = normalize(toEye + uSunDirection);
+  emission += uSunColor * pow(max(dot(n, h), 0.0), 90.0) * 0.9;
+#elif STYLE == 3
+  float vein = Veins(vLocal * max(vSize, vec3(0.5)));
+  base = mix(base, vDetail.rgb, vein);
+  emission += vDetail.rgb * vein * 0.25;
+#endif
+
+#if STYLE == 4
+  vec3 color = base + emission;
+#else
+  float shadowed = ShadowAt(vWorld, n);
+  vec3 color = Lit(base, n, shadowed) + emission;
+#endif
+#if STYLE == 2
+  color = mix(color, color * uShadowTint * 1.3, (1.0 - shadowed) * 0.5);
+#endif
 
   if (uFogOn != 0) {
     // Linear in the distance from the camera: clear before the start, all fog from the end.

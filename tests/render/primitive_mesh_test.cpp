@@ -17,6 +17,7 @@ Vec3 Position(const render::MeshVertex& v) { return {v.position[0], v.position[1
 
 struct ShapeCase {
   PrimitiveShape shape;
+  render::MeshDetail detail;
   const char* name;
   int minTriangles;
 };
@@ -24,7 +25,7 @@ struct ShapeCase {
 class PrimitiveMeshTest : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(PrimitiveMeshTest, FitsTheUnitCubeAndFacesOutward) {
-  const render::MeshData mesh = render::GeneratePrimitive(GetParam().shape);
+  const render::MeshData mesh = render::GeneratePrimitive(GetParam().shape, GetParam().detail);
   ASSERT_EQ(mesh.indices.size() % 3, 0u);
   EXPECT_GE(static_cast<int>(mesh.indices.size() / 3), GetParam().minTriangles);
   Vec3 low(1e9f), high(-1e9f);
@@ -32,22 +33,19 @@ TEST_P(PrimitiveMeshTest, FitsTheUnitCubeAndFacesOutward) {
     low = glm::min(low, Position(v));
     high = glm::max(high, Position(v));
   }
-  // Inside the cube, and filling it (round shapes with an odd number of sides fall a little
-  // short of the cube's faces on z).
-  EXPECT_GE(low.x, -0.5f - 1e-5f);
-  EXPECT_LE(high.x, 0.5f + 1e-5f);
-  EXPECT_GE(low.z, -0.5f - 1e-5f);
-  EXPECT_LE(high.z, 0.5f + 1e-5f);
-  EXPECT_LT(low.x, -0.45f);
-  EXPECT_GT(high.x, 0.45f);
-  EXPECT_LT(low.z, -0.45f);
-  EXPECT_GT(high.z, 0.45f);
-  if (GetParam().shape == PrimitiveShape::Plane) {
-    EXPECT_EQ(low.y, 0.0f);
-    EXPECT_EQ(high.y, 0.0f);
-  } else {
-    EXPECT_NEAR(low.y, -0.5f, 1e-5f);
-    EXPECT_NEAR(high.y, 0.5f, 1e-5f);
+  // Inside the cube, and filling it: round shapes with few sides fall a little short of its
+  // faces (a coarse ball is an icosahedron).
+  const float reach = GetParam().detail == render::MeshDetail::Full ? 0.45f : 0.4f;
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_GE(low[axis], -0.5f - 1e-5f) << "axis " << axis;
+    EXPECT_LE(high[axis], 0.5f + 1e-5f) << "axis " << axis;
+    if (axis == 1 && GetParam().shape == PrimitiveShape::Plane) {
+      EXPECT_EQ(low.y, 0.0f);
+      EXPECT_EQ(high.y, 0.0f);
+      continue;
+    }
+    EXPECT_LT(low[axis], -reach) << "axis " << axis;
+    EXPECT_GT(high[axis], reach) << "axis " << axis;
   }
   int inward = 0, degenerate = 0;
   for (size_t i = 0; i < mesh.indices.size(); i += 3) {
@@ -57,7 +55,7 @@ TEST_P(PrimitiveMeshTest, FitsTheUnitCubeAndFacesOutward) {
     const Vec3 c = Position(mesh.vertices[mesh.indices[i + 2]]);
     const Vec3 n = glm::cross(b - a, c - a);
     if (glm::length(n) < 1e-9f) {
-      ++degenerate;  // the capsule's poles and equator seam, harmless
+      ++degenerate;  // the capsule's equator, where its halves part
       continue;
     }
     // Every shape is convex around its centre; the plane faces up.
@@ -71,16 +69,23 @@ TEST_P(PrimitiveMeshTest, FitsTheUnitCubeAndFacesOutward) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PrimitiveMeshTest,
-                         ::testing::Values(ShapeCase{PrimitiveShape::Box, "box", 12},
-                                           ShapeCase{PrimitiveShape::Sphere, "sphere", 80},
-                                           ShapeCase{PrimitiveShape::Capsule, "capsule", 100},
-                                           ShapeCase{PrimitiveShape::Cylinder, "cylinder", 40},
-                                           ShapeCase{PrimitiveShape::Cone, "cone", 20},
-                                           ShapeCase{PrimitiveShape::Plane, "plane", 2}),
+                         ::testing::Values(ShapeCase{PrimitiveShape::Box, render::MeshDetail::Full, "box", 12},
+                                           ShapeCase{PrimitiveShape::Sphere, render::MeshDetail::Full, "sphere", 80},
+                                           ShapeCase{PrimitiveShape::Capsule, render::MeshDetail::Full, "capsule", 100},
+                                           ShapeCase{PrimitiveShape::Cylinder, render::MeshDetail::Full, "cylinder", 40},
+                                           ShapeCase{PrimitiveShape::Cone, render::MeshDetail::Full, "cone", 20},
+                                           ShapeCase{PrimitiveShape::Plane, render::MeshDetail::Full, "plane", 2},
+                                           ShapeCase{PrimitiveShape::Box, render::MeshDetail::Coarse, "coarse_box", 12},
+                                           ShapeCase{PrimitiveShape::Sphere, render::MeshDetail::Coarse, "coarse_sphere", 20},
+                                           ShapeCase{PrimitiveShape::Capsule, render::MeshDetail::Coarse, "coarse_capsule", 30},
+                                           ShapeCase{PrimitiveShape::Cylinder, render::MeshDetail::Coarse, "coarse_cylinder", 24},
+                                           ShapeCase{PrimitiveShape::Cone, render::MeshDetail::Coarse, "coarse_cone", 10},
+                                           ShapeCase{PrimitiveShape::Plane, render::MeshDetail::Coarse, "coarse_plane", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrimitiveMesh, CapsuleHalvesStretchApart) {
-  const render::MeshData mesh = render::GeneratePrimitive(PrimitiveShape::Capsule);
+  for (auto detail : {render::MeshDetail::Full, render::MeshDetail::Coarse}) {
+  const render::MeshData mesh = render::GeneratePrimitive(PrimitiveShape::Capsule, detail);
   int up = 0, down = 0;
   for (const auto& v : mesh.vertices) {
     if (v.position[1] > 1e-4f) {
@@ -93,6 +98,7 @@ TEST(PrimitiveMesh, CapsuleHalvesStretchApart) {
     down += v.stretch < 0 ? 1 : 0;
   }
   EXPECT_EQ(up, down);  // both halves have an equator ring, so the side can open between them
+  }
 }
 
 TEST(PrimitiveMesh, OnlyTheCapsuleStretches) {
