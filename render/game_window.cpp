@@ -16,6 +16,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/screen.h"
 #include "engine/input/input_system.h"
+#include "engine/input/joystick.h"
 #include "engine/ui/ui_system.h"
 #include "engine/view/camera.h"
 #include "engine/view/mesh_renderer.h"
@@ -186,6 +187,7 @@ void GameWindow::Impl::DrawUi(engine::Camera* camera, int height) {
   if (camera != nullptr) painter.DrawHealthBars(*camera);
   if (auto* ui = runtime->FindService<engine::UiSystem>())
     for (const engine::UiDrawItem& item : ui->BuildDrawList()) painter.Draw(item);
+  for (const engine::Joystick* joystick : engine::FindObjectsOfType<engine::Joystick>()) painter.DrawJoystick(*joystick);
 }
 
 void GameWindow::Impl::OnPulse(const engine::HapticPulse& pulse) {

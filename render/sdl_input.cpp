@@ -152,16 +152,11 @@ void SdlInput::FeedGamepad(engine::InputSystem& input) {
   auto axis = [&](SDL_GameControllerAxis a) {
     return static_cast<float>(SDL_GameControllerGetAxis(_gamepad, a)) / 32767.0f;
   };
-  // SDL's y grows downwards; the game's stick grows away from the player.
+  // SDL's y grows downwards; the game's stick grows away from the player. The dead zone is the
+  // joystick's business; here the tilt only gets its length capped at 1.
   engine::Vec2 stick(axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY));
   const float length = glm::length(stick);
-  constexpr float kDeadZone = 0.18f;
-  if (length < kDeadZone) {
-    stick = {0.0f, 0.0f};
-  } else {
-    // Rescale past the dead zone so small pushes still start gently.
-    stick *= std::min((length - kDeadZone) / (1.0f - kDeadZone), 1.0f) / length;
-  }
+  if (length > 1.0f) stick /= length;
   input.FeedGamepadStick(stick);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
+#include "engine/input/joystick.h"
 #include "engine/ui/health_bar.h"
 #include "engine/view/camera.h"
 #include "render/imgui_layer.h"
@@ -478,6 +479,16 @@ void UiPainter::DrawHealthBars(const engine::Camera& camera) {
                                ImDrawFlags_RoundCornersTop);
     }
   }
+}
+
+void UiPainter::DrawJoystick(const engine::Joystick& joystick) {
+  if (!joystick.IsActiveAndEnabled() || !joystick.Dragging()) return;
+  auto toDraw = [&](Vec2 p) { return ImVec2(p.x * _scale, (_screenHeight - p.y) * _scale); };
+  const float radius = joystick.Radius() * _scale;
+  const ImVec2 origin = toDraw(joystick.Origin()), knob = toDraw(joystick.HandlePosition());
+  _drawList->AddCircleFilled(origin, radius, ToImColor(Vec4(0.05f, 0.1f, 0.2f, 0.28f)), 48);
+  _drawList->AddCircle(origin, radius, ToImColor(Vec4(1.0f, 1.0f, 1.0f, 0.55f)), 48, std::max(2.0f, radius * 0.06f));
+  _drawList->AddCircleFilled(knob, radius * 0.42f, ToImColor(Vec4(1.0f, 1.0f, 1.0f, 0.85f)), 32);
 }
 
 }  // namespace render

@@ -40,6 +40,7 @@ struct ImDrawList;
 
 namespace engine {
 class Camera;
+class Joystick;
 }
 
 namespace render {
@@ -74,6 +75,9 @@ class UiPainter {
   void Draw(const engine::UiDrawItem& item);
   /// Every active health bar in the scene, facing `camera`, behind the UI.
   void DrawHealthBars(const engine::Camera& camera);
+  /// The floating stick while a finger drags it: a soft ring where the drag began and the knob
+  /// under the finger.
+  void DrawJoystick(const engine::Joystick& joystick);
 
  private:
   struct Part {

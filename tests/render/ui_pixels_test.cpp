@@ -8,6 +8,7 @@
 
 #include "diorama.h"
 #include "engine/input/input_system.h"
+#include "engine/input/joystick.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -217,6 +218,28 @@ TEST_F(UiPixels, HealthBarsShowTheirFillFacingTheCamera) {
   unit.SetActive(false);  // hidden
   image = RenderFrames();
   EXPECT_TRUE(Near(at(image, -1.5f), kBackdrop));
+}
+
+TEST_F(UiPixels, TheFloatingStickShowsWhileAFingerDragsIt) {
+  auto& stick = GetScene().CreateObject("Joystick").AddComponent<engine::Joystick>();
+  stick.SetRadius(40.0f);
+  auto pixel = [](const render::Image& image, Vec2 screen) {
+    return image.At(static_cast<int>(screen.x), engine::Screen::Height() - static_cast<int>(screen.y));
+  };
+  auto white = [](render::Rgba p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+  const Vec2 start(135.0f, 150.0f), pulled(175.0f, 150.0f);
+  EXPECT_FALSE(white(pixel(RenderFrames(), pulled)));
+  auto& input = engine::InputSystem::Get();
+  input.QueuePointerDown(start);
+  input.QueuePointerMove(pulled, engine::kMousePointerId, 1);
+  render::Image image = RenderFrames(2);
+  ASSERT_TRUE(stick.Dragging());
+  EXPECT_TRUE(white(pixel(image, stick.HandlePosition()))) << Describe(pixel(image, stick.HandlePosition()));
+  EXPECT_FALSE(white(pixel(image, start))) << "the knob has left the middle of the ring";
+  input.QueuePointerUp();
+  image = RenderFrames();
+  EXPECT_FALSE(stick.Dragging());
+  EXPECT_FALSE(white(pixel(image, pulled))) << "gone with the finger";
 }
 
 }  // namespace

@@ -177,6 +177,16 @@ TEST_F(WindowIo, F3ShowsTheDeveloperOverlay) {
   EXPECT_LT(window->LastFrame().drawCalls, 40) << "instanced: a few draws for the whole island";
 }
 
+TEST_F(WindowIo, PanelsRunEveryFrameUntilRemoved) {
+  int calls = 0;
+  const int id = window->AddPanel([&calls] { ++calls; });
+  Frames(3);
+  EXPECT_EQ(calls, 3);
+  window->RemovePanel(id);
+  Frames(2);
+  EXPECT_EQ(calls, 3);
+}
+
 TEST_F(WindowIo, ClosingTheWindowAsksTheGameToQuit) {
   EXPECT_FALSE(Rt().QuitRequested());
   render::platform::PostQuit();
