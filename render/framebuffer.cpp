@@ -5,7 +5,7 @@
 namespace render {
 
 namespace {
-bool SameSpec(const FramebufferSpec& a, const FramebufferSpec& b) {
+bool SameLayout(const FramebufferLayout& a, const FramebufferLayout& b) {
   return a.width == b.width && a.height == b.height && a.samples == b.samples && a.colorFormat == b.colorFormat &&
          a.depth == b.depth && a.depthTexture == b.depthTexture;
 }
@@ -22,24 +22,24 @@ void Framebuffer::Release() {
   _fbo = _colorTexture = _colorBuffer = _depthTexture = _depthBuffer = 0;
 }
 
-engine::Status Framebuffer::Ensure(const FramebufferSpec& spec) {
-  if (_fbo != 0 && SameSpec(spec, _spec)) return {};
+engine::Status Framebuffer::Ensure(const FramebufferLayout& layout) {
+  if (_fbo != 0 && SameLayout(layout, _layout)) return {};
   Release();
-  _spec = spec;
+  _layout = layout;
   glGenFramebuffers(1, &_fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-  const bool multisampled = spec.samples > 1;
-  if (spec.colorFormat != 0) {
+  const bool multisampled = layout.samples > 1;
+  if (layout.colorFormat != 0) {
     if (multisampled) {
       glGenRenderbuffers(1, &_colorBuffer);
       glBindRenderbuffer(GL_RENDERBUFFER, _colorBuffer);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, spec.samples, spec.colorFormat, spec.width, spec.height);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, layout.samples, layout.colorFormat, layout.width, layout.height);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colorBuffer);
     } else {
       glGenTextures(1, &_colorTexture);
       glBindTexture(GL_TEXTURE_2D, _colorTexture);
-      glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(spec.colorFormat), spec.width, spec.height, 0,
-                   spec.colorFormat == GL_R8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout.colorFormat), layout.width, layout.height, 0,
+                   layout.colorFormat == GL_R8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -50,10 +50,10 @@ engine::Status Framebuffer::Ensure(const FramebufferSpec& spec) {
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
   }
-  if (spec.depthTexture) {
+  if (layout.depthTexture) {
     glGenTextures(1, &_depthTexture);
     glBindTexture(GL_TEXTURE_2D, _depthTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, spec.width, spec.height, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, layout.width, layout.height, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -62,13 +62,13 @@ engine::Status Framebuffer::Ensure(const FramebufferSpec& spec) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _depthTexture, 0);
-  } else if (spec.depth) {
+  } else if (layout.depth) {
     glGenRenderbuffers(1, &_depthBuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, _depthBuffer);
     if (multisampled)
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, spec.samples, GL_DEPTH_COMPONENT24, spec.width, spec.height);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, layout.samples, GL_DEPTH_COMPONENT24, layout.width, layout.height);
     else
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, spec.width, spec.height);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, layout.width, layout.height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthBuffer);
   }
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -82,14 +82,14 @@ engine::Status Framebuffer::Ensure(const FramebufferSpec& spec) {
 
 void Framebuffer::Bind() const {
   glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-  glViewport(0, 0, _spec.width, _spec.height);
+  glViewport(0, 0, _layout.width, _layout.height);
 }
 
 void Framebuffer::BlitColorTo(GLuint target, int width, int height) const {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-  glBlitFramebuffer(0, 0, _spec.width, _spec.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                    _spec.width == width && _spec.height == height ? GL_NEAREST : GL_LINEAR);
+  glBlitFramebuffer(0, 0, _layout.width, _layout.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                    _layout.width == width && _layout.height == height ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 

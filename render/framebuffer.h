@@ -7,7 +7,7 @@
 
 namespace render {
 
-struct FramebufferSpec {
+struct FramebufferLayout {
   int width = 1;
   int height = 1;
   int samples = 1;               // above 1: multisampled renderbuffers
@@ -23,20 +23,20 @@ class Framebuffer {
   Framebuffer(const Framebuffer&) = delete;
   Framebuffer& operator=(const Framebuffer&) = delete;
 
-  /// (Re)creates the attachments when the spec differs from the current one.
-  engine::Status Ensure(const FramebufferSpec& spec);
+  /// (Re)creates the attachments when the layout differs from the current one.
+  engine::Status Ensure(const FramebufferLayout& layout);
   void Bind() const;
   GLuint Id() const { return _fbo; }
   GLuint ColorTexture() const { return _colorTexture; }
   GLuint DepthTexture() const { return _depthTexture; }
-  int Width() const { return _spec.width; }
-  int Height() const { return _spec.height; }
+  int Width() const { return _layout.width; }
+  int Height() const { return _layout.height; }
   /// Copies (and resolves) the colour into `target` (0: the window), same size.
   void BlitColorTo(GLuint target, int width, int height) const;
 
  private:
   void Release();
-  FramebufferSpec _spec{0, 0, 0, 0, false, false};
+  FramebufferLayout _layout{0, 0, 0, 0, false, false};
   GLuint _fbo = 0, _colorTexture = 0, _colorBuffer = 0, _depthTexture = 0, _depthBuffer = 0;
 };
 

@@ -204,11 +204,11 @@ void GameWindow::Impl::Render() {
   window->DrawableSize(width, height);
   if (width <= 0 || height <= 0) return;  // minimised
   engine::Screen::SetSize(width, height);
-  FramebufferSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.depth = false;
-  if (engine::Status s = frame.Ensure(spec); !s) {
+  FramebufferLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.depth = false;
+  if (engine::Status s = frame.Ensure(layout); !s) {
     engine::Log::Error("window: ", s.ErrorMessage());
     failed = true;
     return;
@@ -230,7 +230,8 @@ void GameWindow::Impl::Render() {
   info.drawCalls = scene->Stats().drawCalls;
   info.instances = scene->Stats().instances;
   overlay.Draw(info, scene->Stats());
-  for (const auto& panel : panels) panel.second();
+  const auto drawing = panels;  // a panel may add or remove panels while it draws
+  for (const auto& panel : drawing) panel.second();
   frame.Bind();
   imgui.EndFrame();
 

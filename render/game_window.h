@@ -23,7 +23,8 @@ namespace render {
 /// What the last frame cost and held.
 struct FrameInfo {
   double frameMilliseconds = 0;    // wall time from one frame's start to the next
-  double physicsMilliseconds = 0;  // the frame's physics steps (fixed updates and the world)
+  double physicsMilliseconds = 0;  // from the end of input to the end of the last physics step:
+                                   // starts, fixed updates and the physics world
   double renderMilliseconds = 0;   // drawing and presenting
   double framesPerSecond = 0;      // smoothed
   size_t objects = 0;
@@ -45,8 +46,9 @@ class GameWindow {
   /// Writes the last rendered frame as a PNG.
   engine::Status SaveScreenshot(const std::filesystem::path& path) const;
 
-  /// Adds a developer window drawn with ImGui calls every frame (the cheat menu uses one).
-  /// `draw` runs inside the frame's ImGui frame, so it may call any ImGui function.
+  /// Adds a developer window drawn with ImGui calls every frame, for the cheat menu. `draw` runs
+  /// inside the frame's ImGui frame (after the game's UI, so on top of it) and may call any
+  /// ImGui function, so the code that adds one lives in render/.
   int AddPanel(std::function<void()> draw);
   void RemovePanel(int id);
 

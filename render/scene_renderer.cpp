@@ -116,7 +116,7 @@ engine::Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const Scene
 
 SceneRenderer::~SceneRenderer() {
   if (_instanceBuffer != 0) glDeleteBuffers(1, &_instanceBuffer);
-  if (_emptyVao != 0) glDeleteVertexArrays(1, &_emptyVao);
+  if (_fullscreenVao != 0) glDeleteVertexArrays(1, &_fullscreenVao);
   if (_fullscreenBuffer != 0) glDeleteBuffers(1, &_fullscreenBuffer);
 }
 
@@ -131,9 +131,9 @@ engine::Status SceneRenderer::Init(const SceneRendererOptions& options) {
   }
   glGenBuffers(1, &_instanceBuffer);
   // One triangle that covers the screen, for the sky and the outline rings.
-  glGenVertexArrays(1, &_emptyVao);
+  glGenVertexArrays(1, &_fullscreenVao);
   glGenBuffers(1, &_fullscreenBuffer);
-  glBindVertexArray(_emptyVao);
+  glBindVertexArray(_fullscreenVao);
   glBindBuffer(GL_ARRAY_BUFFER, _fullscreenBuffer);
   const float corners[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
   glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
@@ -163,7 +163,7 @@ engine::Status SceneRenderer::Init(const SceneRendererOptions& options) {
     if (!built) return engine::Error{built.ErrorMessage()};
     *p.target = std::move(built.Value());
   }
-  FramebufferSpec shadow;
+  FramebufferLayout shadow;
   shadow.width = shadow.height = _options.shadowMapSize;
   shadow.colorFormat = 0;
   shadow.depthTexture = true;
@@ -177,14 +177,13 @@ void SceneRenderer::CollectInstances(const SceneView& view, const std::vector<Me
   const Frustum camera = Frustum::Of(view.projection * view.view);
   const Frustum light = Frustum::Of(_lightViewProjection);
   // Opaque by mesh and style; shadow casters by mesh (the depth pass cares for nothing else).
-  std::array<std::vector<InstanceData>, kPrimitiveCount * kStyleCount> buckets;
-  std::array<std::vector<InstanceData>, kPrimitiveCount> casters;
-  struct Transparent {
-    float distance;
-    int shape, style;
-    InstanceData data;
-  };
-  std::vector<Transparent> transparent;
+  // The lists are kept from frame to frame so their storage is reused.
+  auto& buckets = _buckets;
+  auto& casters = _casterBuckets;
+  auto& transparent = _transparentScratch;
+  for (auto& bucket : buckets) bucket.clear();
+  for (auto& bucket : casters) bucket.clear();
+  transparent.clear();
   InstanceData data;
   float radius = 0.0f;
   for (const MeshRenderer* r : renderers) {
@@ -218,11 +217,11 @@ void SceneRenderer::CollectInstances(const SceneView& view, const std::vector<Me
     _stats.shadowCasters += static_cast<int>(casters[shape].size());
   }
   std::stable_sort(transparent.begin(), transparent.end(),
-                   [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
+                   [](const TransparentInstance& a, const TransparentInstance& b) { return a.distance > b.distance; });
   _transparentFirst = _instances.size();
   _transparentShapes.clear();
   _transparentStyles.clear();
-  for (const Transparent& t : transparent) {
+  for (const TransparentInstance& t : transparent) {
     _instances.push_back(t.data);
     _transparentShapes.push_back(t.shape);
     _transparentStyles.push_back(t.style);
@@ -302,7 +301,7 @@ void SceneRenderer::SkyPass(const SceneView& view) {
   // With fog on, the horizon melts into the fog colour so the far edge of the world has no seam.
   _skyShader.Set("uSkyHorizon", Rgb3(view.fog ? view.fogColor : engine::Palette::kSkyHorizon));
   _skyShader.Set("uSunDirection", -SunDirection());
-  glBindVertexArray(_emptyVao);
+  glBindVertexArray(_fullscreenVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glEnable(GL_CULL_FACE);
   ++_stats.drawCalls;
@@ -411,12 +410,12 @@ void SceneRenderer::CollectOutlines(const std::vector<OutlineRequest>& outlines,
 
 void SceneRenderer::OutlinePass(const SceneView& view, const Framebuffer& target) {
   if (_outlines.empty()) return;
-  FramebufferSpec spec;
-  spec.width = target.Width();
-  spec.height = target.Height();
-  spec.colorFormat = GL_R8;
-  spec.depth = false;
-  if (!_mask.Ensure(spec)) return;
+  FramebufferLayout layout;
+  layout.width = target.Width();
+  layout.height = target.Height();
+  layout.colorFormat = GL_R8;
+  layout.depth = false;
+  if (!_mask.Ensure(layout)) return;
   const Mat4 viewProjection = view.projection * view.view;
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_SCISSOR_TEST);
@@ -446,7 +445,7 @@ void SceneRenderer::OutlinePass(const SceneView& view, const Framebuffer& target
     _outlineShader.Set("uWidth", outline.widthPixels);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _mask.ColorTexture());
-    glBindVertexArray(_emptyVao);
+    glBindVertexArray(_fullscreenVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glEnable(GL_CULL_FACE);
     ++_stats.drawCalls;
@@ -459,11 +458,11 @@ void SceneRenderer::OutlinePass(const SceneView& view, const Framebuffer& target
 engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<MeshRenderer*>& renderers,
                                      const std::vector<OutlineRequest>& outlines, const Framebuffer& target) {
   _stats = {};
-  FramebufferSpec spec;
-  spec.width = target.Width();
-  spec.height = target.Height();
-  spec.samples = _options.msaaSamples;
-  if (engine::Status s = _scene.Ensure(spec); !s) return s;
+  FramebufferLayout layout;
+  layout.width = target.Width();
+  layout.height = target.Height();
+  layout.samples = _options.msaaSamples;
+  if (engine::Status s = _scene.Ensure(layout); !s) return s;
 
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);

@@ -96,6 +96,12 @@ class SceneRenderer {
     glm::ivec4 scissor{0};
   };
 
+  struct TransparentInstance {
+    float distance;  // from the camera
+    int shape, style;
+    InstanceData data;
+  };
+
   SceneRendererOptions _options;
   std::array<GpuMesh, kPrimitiveCount> _meshes, _shadowMeshes;
   static constexpr int kStyleCount = 5;
@@ -104,12 +110,15 @@ class SceneRenderer {
   Framebuffer _scene, _shadow, _mask;
   GLuint _instanceBuffer = 0;
   size_t _instanceCapacity = 0;
-  GLuint _emptyVao = 0;  // the full-screen triangle
+  GLuint _fullscreenVao = 0;  // the full-screen triangle
   GLuint _fullscreenBuffer = 0;
 
   // This frame's instances: opaque batches, shadow casters, transparent (far to near), outline masks.
   std::vector<PreparedOutline> _outlines;
   std::vector<InstanceData> _instances;
+  std::array<std::vector<InstanceData>, kPrimitiveCount * kStyleCount> _buckets;
+  std::array<std::vector<InstanceData>, kPrimitiveCount> _casterBuckets;
+  std::vector<TransparentInstance> _transparentScratch;
   std::vector<Batch> _batches;        // what the camera sees
   std::vector<Batch> _shadowBatches;  // what casts into the shadowed area
   size_t _transparentFirst = 0;
