@@ -189,7 +189,7 @@ void main() {
   // Slow soft bands of lighter water, broken up so they don't read as a grid.
   float ripple = sin(vWorld.x * 0.9 + sin(vWorld.z * 0.7 + uTime * 0.6) * 1.8 + uTime * 0.8) *
                  sin(vWorld.z * 1.1 + sin(vWorld.x * 0.5) * 1.5 - uTime * 0.5);
-  base += vec3(0.07) * smoothstep(0.55, 0.95, ripple);
+  base += vec3(0.06) * smoothstep(0.7, 0.97, ripple);
   vec3 h = normalize(toEye + uSunDirection);
   emission += uSunColor * pow(max(dot(n, h), 0.0), 90.0) * 0.9;
 #elif STYLE == 3
