@@ -8,6 +8,7 @@
 #include "engine/ui/health_bar.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/view/outline.h"
 #include "engine/view/render_settings.h"
 
 namespace rendertest {
@@ -124,6 +125,10 @@ engine::GameObject& BuildDiorama(engine::Scene& scene) {
   engine::GameObject& playerTower = scene.CreateObject("Player Tower");
   playerTower.transform().SetPosition({-2.0f, 0.0f, 1.5f});
   Tower(scene, playerTower, Palette::kPlayer, Palette::kPlayerDark);
+  // The character stands in its shop zone, so the tower is highlighted.
+  auto& highlight = playerTower.AddComponent<engine::Outline>();
+  highlight.SetColor(Palette::kOutline);
+  highlight.SetWidth(6.0f);
   engine::GameObject& enemyTower = scene.CreateObject("Enemy Tower");
   enemyTower.transform().SetPosition({2.0f, 0.0f, 14.0f});
   Tower(scene, enemyTower, Palette::kEnemy, Palette::kEnemyDark);
@@ -145,7 +150,7 @@ engine::GameObject& BuildDiorama(engine::Scene& scene) {
   fog.SetFogColor(Palette::kSkyHorizon);
   fog.SetFogStartDistance(18.0f);
   fog.SetFogEndDistance(45.0f);
-  // The character, a little larger, near the ore.
+  // The character, near the ore and the tower's shop zone.
   Unit(scene, {1.8f, 0, -1.0f}, Palette::kPlayerDark, 40);
   return playerTower;
 }

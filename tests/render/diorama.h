@@ -21,7 +21,8 @@ engine::MeshRenderer& MakeShape(engine::Scene& scene, engine::PrimitiveShape sha
                                 engine::SurfaceStyle surface = engine::SurfaceStyle::Standard,
                                 engine::Transform* parent = nullptr);
 
-/// The whole island with its camera, fog and health bars. Returns the player's tower.
+/// The whole island with its camera, fog and health bars, the player's tower highlighted.
+/// Returns that tower.
 engine::GameObject& BuildDiorama(engine::Scene& scene);
 
 /// A UI element on its own object under `parent`: anchored at `anchor` (fractions of the
