@@ -15,6 +15,8 @@
 #include "framework/ui/tap_to_start.h"
 #include "framework/ui/ui_manager.h"
 #include "content/level_scene.h"
+#include "content/resource_panel.h"
+#include "content/unit_templates.h"
 #include "game/level/level_loader.h"
 
 // Index of the scene's parts:
@@ -113,6 +115,8 @@ void AddInterface(engine::Scene& scene) {
 }  // namespace
 
 void BuildGameScene(engine::Scene& scene) {
+  // The unit catalogue and the battle's templates first: the level templates read them.
+  if (!AddBattle(scene)) return;  // the catalogue could not be read; the runtime quits
   // The hub's object wakes once the scene data it reads (the level loader) is in place; the
   // loader wakes right after it, so the hub's forwarders stand ahead of the loader's handlers.
   engine::GameObject& hubObject = scene.CreateObject("Communicator");
@@ -127,6 +131,7 @@ void BuildGameScene(engine::Scene& scene) {
   AddLevelSurroundings(scene, loader);
 
   AddInterface(scene);
+  AddResourcePanel(scene);
 }
 
 void RegisterScenes(engine::Runtime& runtime) { runtime.RegisterScene(kGameScene, BuildGameScene); }

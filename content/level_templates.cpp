@@ -3,13 +3,17 @@
 #include <string>
 
 #include "content/bridge_model.h"
+#include "content/resource_templates.h"
+#include "content/unit_templates.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/ui/health_bar.h"
 #include "engine/view/mesh_renderer.h"
+#include "game/battle/level_ai.h"
 #include "game/battle/shop_tower.h"
+#include "game/battle/unit_progress_bar.h"
 #include "game/level/bridge_creator.h"
 #include "game/level/enemy_tower.h"
 #include "game/level/level.h"
@@ -98,38 +102,6 @@ void BuildWater(GameObject& water) {
   water.AddComponent<Water>();
 }
 
-void BuildRock(GameObject& tile, ResourceBehaviour::ResourceType type) {
-  GameObject& prop = Child(tile, "ResourcePoint");
-  prop.SetLayer(kResourceLayer);
-  auto& reach = prop.AddComponent<engine::SphereCollider>();
-  reach.SetRadius(0.75f);
-  reach.SetCenter({0.0f, 0.6f, 0.0f});
-  switch (type) {
-    case ResourceBehaviour::ResourceType::Stone:
-      Part(prop, "Part1", {-0.25f, 0.35f, 0.1f}, PrimitiveShape::Sphere, {0.9f, 0.7f, 0.9f}, Palette::kRock);
-      Part(prop, "Part2", {0.3f, 0.3f, -0.15f}, PrimitiveShape::Sphere, {0.7f, 0.6f, 0.7f}, Palette::kRockDark);
-      Part(prop, "Part3", {0.05f, 0.75f, 0.0f}, PrimitiveShape::Sphere, {0.6f, 0.55f, 0.6f}, Palette::kRock);
-      break;
-    case ResourceBehaviour::ResourceType::Iron: {
-      const Vec3 at[3] = {{-0.2f, 0.4f, 0.0f}, {0.3f, 0.3f, 0.2f}, {0.05f, 0.85f, -0.1f}};
-      const float edge[3] = {0.8f, 0.6f, 0.5f};
-      for (int i = 0; i < 3; ++i) {
-        GameObject& part = Part(prop, "Part" + std::to_string(i + 1), at[i], PrimitiveShape::Box, Vec3(edge[i]),
-                                Palette::kOre, SurfaceStyle::Veins);
-        part.GetComponent<MeshRenderer>()->SetDetailColor(Palette::kOreVein);
-        part.transform().SetLocalEulerAngles({0.0f, 35.0f * static_cast<float>(i), 15.0f * static_cast<float>(i)});
-      }
-      break;
-    }
-    case ResourceBehaviour::ResourceType::Wood:
-      Part(prop, "Trunk", {0.0f, 0.5f, 0.0f}, PrimitiveShape::Cylinder, {0.3f, 1.0f, 0.3f}, Palette::kTrunk);
-      Part(prop, "Part1", {0.0f, 1.2f, 0.0f}, PrimitiveShape::Cone, {1.3f, 1.0f, 1.3f}, Palette::kLeaves);
-      Part(prop, "Part2", {0.0f, 1.75f, 0.0f}, PrimitiveShape::Cone, {1.0f, 0.9f, 1.0f}, Palette::kLeavesLight);
-      Part(prop, "Part3", {0.0f, 2.25f, 0.0f}, PrimitiveShape::Cone, {0.7f, 0.8f, 0.7f}, Palette::kLeaves);
-      break;
-  }
-}
-
 void BuildDecoration(GameObject& tile, const std::string& kind) {
   GameObject& prop = Child(tile, "Decoration");
   if (kind == "bush") {
@@ -163,6 +135,7 @@ void BuildHealthBar(GameObject& tower, Vec4 fill) {
   GameObject& bar = Child(tower, "HealthBar", {0.0f, 5.3f, 0.0f});
   auto& widget = bar.AddComponent<engine::HealthBar>();
   widget.SetColors(fill, Palette::kHealthBack);
+  bar.AddComponent<UI::UnitProgressBar>();
   bar.SetActive(false);  // shown from the first hit
 }
 
@@ -173,6 +146,8 @@ BattleBehaviour::ShopTower& BuildTower(GameObject& parent, UnitsBehaviour::Playe
   auto& tower = towerObject.AddComponent<BattleBehaviour::ShopTower>();
   tower.PlayerType = side;
   tower._maxHealth = 60;
+  tower._effectsOnHit = {HitEffectPrefab()};
+  tower._unitInfos = UnitRecords();
   GameObject& model = Child(towerObject, "Model");
   BuildTowerModel(model, player ? Palette::kPlayer : Palette::kEnemy, player ? Palette::kPlayerDark : Palette::kEnemyDark);
   auto& body = model.AddComponent<engine::BoxCollider>();
@@ -233,6 +208,10 @@ engine::Prefab LevelPrefab(const LevelFile& file) {
   return engine::Prefab("Level " + file.name, [file](GameObject& root) {
     auto& level = root.AddComponent<LevelControl::Level>();
     level.IsTutorial = file.isTutorial;
+    // The opponent of this level, with the file's income and starting stock.
+    auto& ai = root.AddComponent<AI::LevelAI>();
+    ai.TimeToAddResource = file.income;
+    ai.Resources = file.stock;
     for (int z = 0; z < file.depth; ++z)
       for (int x = 0; x < file.width; ++x) {
         const auto& cell = file.At(x, z);
@@ -246,7 +225,7 @@ engine::Prefab LevelPrefab(const LevelFile& file) {
           case CellKind::Resource: {
             GameObject& tile = Child(root, "Tile " + name, at);
             BuildTile(tile);
-            BuildRock(tile, cell.resource);
+            BuildResourcePoint(tile, cell);
             break;
           }
           case CellKind::Decoration: {

@@ -1,14 +1,18 @@
 #include "game/battle/unit_spawner.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "framework/flow/communicator.h"
+#include "game/battle/bridge.h"
 #include "game/battle/shop_tower.h"
-#include "game/level/bridge_creator.h"
+#include "game/battle/unit.h"
+#include "game/battle/unit_info.h"
 
 namespace BattleBehaviour {
 
 using Tamsel::Scripts::Communicator;
+using UnitsBehaviour::Units::Unit;
 
 void UnitSpawner::Awake() { Communicator::Instance().OnGameEnd.Subscribe(this, &UnitSpawner::OnGameEnd); }
 
@@ -18,10 +22,45 @@ void UnitSpawner::OnDestroy() {
 }
 
 void UnitSpawner::AddBridge(ShopTower& player, ShopTower& enemy) {
-  _bridges.push_back({&player, &enemy});
-  auto* creator = player.GetComponent<MapBehaviour::BridgeCreator>();
-  engine::GameObject* end = enemy.SpawnPoint.Get();
-  if (creator != nullptr && end != nullptr) creator->CreateBridge(end->transform());
+  _bridges.push_back(std::make_shared<Bridge>(player, enemy));
+}
+
+std::vector<UnitSpawner::Lane> UnitSpawner::Bridges() const {
+  std::vector<Lane> out;
+  for (const auto& lane : _bridges)
+    out.push_back({lane->Tower(UnitsBehaviour::PlayerType::Player), lane->Tower(UnitsBehaviour::PlayerType::Enemy)});
+  return out;
+}
+
+Unit* UnitSpawner::Spawn(const UnitsBehaviour::UnitInfo& unitInfo, ShopTower& shopTower) {
+  std::shared_ptr<Bridge> lane;
+  for (const auto& b : _bridges)
+    if (b->HasTower(shopTower)) {
+      lane = b;
+      break;
+    }
+  if (!lane) {
+    // A purchase that completes after the game has ended: the lanes are gone.
+    engine::Log::Info("UnitSpawner: tower \"", shopTower.gameObject().Name(), "\" has no lane; no unit is spawned");
+    return nullptr;
+  }
+  const engine::Prefab* prefab = unitInfo.GetPrefab(shopTower.PlayerType);
+  if (prefab == nullptr || !*prefab) {
+    engine::Log::Error("UnitSpawner: the ", UnitsBehaviour::UnitTypeName(unitInfo.UnitType),
+                       " record has no template for the side of tower \"", shopTower.gameObject().Name(), "\"");
+    return nullptr;
+  }
+  engine::GameObject* point = shopTower.SpawnPoint.Get();
+  const engine::Vec3 at = point != nullptr ? point->transform().Position() : shopTower.transform().Position();
+  engine::GameObject& copy = engine::Instantiate(*prefab, at, engine::kQuatIdentity, &transform());
+  Unit* unit = copy.GetComponent<Unit>();
+  if (unit == nullptr) {
+    engine::Log::Error("UnitSpawner: template \"", prefab->Name(), "\" carries no unit");
+    engine::DestroyImmediate(copy);
+    return nullptr;
+  }
+  lane->AddUnit(*unit, shopTower);
+  return unit;
 }
 
 }  // namespace BattleBehaviour

@@ -1,0 +1,42 @@
+#pragma once
+// The battle's templates and data: the three unit kinds for each side (low-poly figures with a
+// ragdoll, an animator and a health bar), the arrow, the hit effect and the water splash, the
+// resource pieces a purchase flies, and the unit catalogue read from content/data/.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/prefab.h"
+#include "engine/core/scene.h"
+#include "game/level/game_types.h"
+
+namespace UnitsBehaviour {
+class UnitInfo;
+}
+
+namespace content {
+
+/// Living units walk on their own layer, so that the dead (layer 12) can be kept out of their way.
+inline constexpr int kUnitLayer = 9;
+inline constexpr int kDeadUnitLayer = 12;
+
+/// Registers every battle template by name with engine::PrefabLibrary; the unit records name
+/// their templates. Safe to call again.
+void RegisterBattleTemplates();
+/// Dead bodies do not block the living.
+void ConfigureBattlePhysics();
+/// The shared unit records (Archer, Spearman, Warrior: file-name order), with the templates they
+/// name registered first. Empty, with the error logged, when the data cannot be read.
+const std::vector<std::shared_ptr<const UnitsBehaviour::UnitInfo>>& UnitRecords();
+
+/// The battle's part of the game scene: templates, catalogue and physics layers. False when the
+/// catalogue cannot be read (logged; the runtime is asked to quit).
+bool AddBattle(engine::Scene& scene);
+
+engine::Prefab UnitPrefab(UnitsBehaviour::UnitType kind, UnitsBehaviour::PlayerType side);
+engine::Prefab ArrowPrefab();
+engine::Prefab HitEffectPrefab();
+engine::Prefab WaterSplashPrefab();
+engine::Prefab ResourcePiecePrefab(ResourceBehaviour::ResourceType type);
+
+}  // namespace content
