@@ -169,9 +169,15 @@ TEST_F(WindowIo, F3ShowsTheDeveloperOverlay) {
   render::platform::PostKey(Key::F3, false);
   const render::Image after = RenderFrames(2);  // ImGui sizes a new window in its first frame
   EXPECT_TRUE(window->DeveloperOverlay());
-  // Its dark panel sits in the top-left corner.
-  const render::Rgba corner = after.At(20, 20), plain = before.At(20, 20);
-  EXPECT_LT(corner.r + corner.g + corner.b + 100, plain.r + plain.g + plain.b) << Describe(corner);
+  // Its dark panel sits in the top-left corner (the figures on it change from run to run, so
+  // the whole corner is compared, not one pixel).
+  auto brightness = [](const render::Image& image) {
+    long sum = 0;
+    for (int y = 12; y < 60; ++y)
+      for (int x = 12; x < 110; ++x) sum += image.At(x, y).r + image.At(x, y).g + image.At(x, y).b;
+    return sum / (48 * 98);
+  };
+  EXPECT_LT(brightness(after) + 150, brightness(before));
   EXPECT_EQ(window->LastFrame().objects, GetScene().ObjectCount());
   EXPECT_GT(window->LastFrame().instances, 50);
   EXPECT_LT(window->LastFrame().drawCalls, 40) << "instanced: a few draws for the whole island";
