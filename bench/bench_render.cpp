@@ -10,7 +10,9 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -96,16 +98,25 @@ void BM_Primitives(benchmark::State& state) {
   RunFrames(state);
 }
 
-// Keeps each run's time per frame, to print the ratios at the end.
+// Keeps each benchmark's time per frame, to print the ratios at the end: the median when the
+// runs are repeated, else the run itself.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    for (const Run& run : runs) {
+      const std::string name = run.run_name.str();
+      const double ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        milliseconds[name] = ms;
+        medians.insert(name);
+      } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians.count(name)) {
+        milliseconds[name] = ms;
+      }
+    }
   }
   std::map<std::string, double> milliseconds;
+  std::set<std::string> medians;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "render/lighting.h"
 #include "render/shaders.h"
 
 namespace render {
@@ -101,12 +102,6 @@ struct Frustum {
 };
 
 }  // namespace
-
-Vec3 SceneRenderer::SunDirection() {
-  // Late-morning sun from behind the viewer's left shoulder: long enough shadows to read shapes.
-  static const Vec3 direction = glm::normalize(engine::Euler(52.0f, -35.0f, 0.0f) * engine::kVecForward);
-  return direction;
-}
 
 engine::Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRendererOptions& options) {
   std::unique_ptr<SceneRenderer> renderer(new SceneRenderer());

@@ -62,9 +62,6 @@ class SceneRenderer {
                         const std::vector<OutlineRequest>& outlines, const Framebuffer& target);
   const SceneStats& Stats() const { return _stats; }
 
-  /// The direction sunlight travels in (world space, unit length).
-  static engine::Vec3 SunDirection();
-
  private:
   struct Batch {
     int shape;

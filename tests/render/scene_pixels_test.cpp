@@ -12,7 +12,7 @@
 #include "engine/view/outline.h"
 #include "engine/view/render_settings.h"
 #include "engine/view/virtual_camera.h"
-#include "render/scene_renderer.h"
+#include "render/lighting.h"
 #include "window_fixture.h"
 
 namespace rendertest {
@@ -102,7 +102,7 @@ TEST_F(ScenePixels, ShapesCastShadowsOnTheGround) {
   const Vec3 top(0, 2.0f, 0);
   MakeShape(GetScene(), PrimitiveShape::Box, {0, 1.0f, 0}, {0.6f, 2.0f, 0.6f}, engine::Palette::kTowerStone);
   // Where the sunlight that grazes the pillar's top meets the ground.
-  const Vec3 sun = render::SceneRenderer::SunDirection();
+  const Vec3 sun = render::SunDirection();
   const Vec3 shadow = top + sun * (-top.y / sun.y) * 0.7f;
   const Vec3 lit = -shadow;  // the same distance on the sunny side
   const render::Image image = RenderFrames();
