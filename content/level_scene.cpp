@@ -1,6 +1,7 @@
 #include "content/level_scene.h"
 
 #include "content/level_templates.h"
+#include "content/player_character.h"
 #include "engine/core/data.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -66,6 +67,7 @@ GameObject& AddCharacter(engine::Scene& scene) {
   GameObject& head = scene.CreateObject("Head", &player.transform());
   head.transform().SetLocalPosition({0.0f, 1.65f, 0.0f});
   head.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Sphere, Vec3(0.55f), Palette::kSkin);
+  AddPlayerParts(scene, player);
   return player;
 }
 
