@@ -1,0 +1,52 @@
+#pragma once
+// One row of the large leaderboard: a name, a score, a place number, and for the local player a
+// background of its own and, in the top three, a big place number and a spinning glow. Rows
+// slide in from x = 5 to x = 0 (world x, the interface's centre line), lower rows later, and
+// slide out again on close.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace Tamsel::UI::Scripts {
+
+class LeaderBoardItem final : public engine::Component {
+ public:
+  /// World x a row slides in from and out to; it rests at 0.
+  static constexpr float kOutsideX = 5.0f;
+
+  /// Scene data. `glow` and `bigNumber` may be absent on rows that have none.
+  void SetParts(engine::Text* playerName, engine::Text* score, engine::GameObject* glow, engine::GameObject* bigNumber,
+                engine::Text* placeNumber);
+
+  /// Fills the row for `place` (zero-based) and slides it in; `backgroundImage` is the sprite
+  /// of its background.
+  void Initialize(const std::string& playerName, int32_t score, int32_t place, bool isPlayer,
+                  const std::string& backgroundImage);
+  /// Stops the row's tweens and slides it out, after place / 10 seconds.
+  void Close();
+
+  int32_t Place() const { return _place; }
+
+ protected:
+  /// Finds the row's own image (its background).
+  void Awake() override;
+
+ private:
+  void StartGlow();
+
+  engine::Handle<engine::Text> _playerName;
+  engine::Handle<engine::Text> _score;
+  engine::Handle<engine::GameObject> _glow;
+  engine::Handle<engine::GameObject> _bigNumber;
+  engine::Handle<engine::Text> _placeNumber;
+  engine::Handle<engine::Image> _background;
+  int32_t _place = 0;
+};
+
+}  // namespace Tamsel::UI::Scripts
