@@ -42,7 +42,7 @@ constexpr float kTurnSpeed = 900.0f;
 // The reach: a sphere in front of the chest that meets a resource point's body as soon as the
 // character walks up to it, or stands on the next tile facing it.
 constexpr Vec3 kMiningPoint{0.0f, 0.5f, 0.75f};
-constexpr float kReach = 0.75f;
+constexpr float kReach = 0.9f;
 
 constexpr Vec3 kShoulderR{0.42f, 1.25f, 0.0f};
 constexpr Vec3 kShoulderL{-0.42f, 1.25f, 0.0f};
