@@ -46,6 +46,12 @@ constexpr float kWallThickness = 0.2f;
 // Where a tower's units appear and its bridge leaves: in front of the tower, above the walls.
 constexpr float kSpawnHeight = 1.8f;
 constexpr float kSpawnAhead = 1.6f;
+// The tower's own object (what units aim at and measure their reach to) stands halfway up to
+// the bridge ends, so a unit coming off a bridge over the tile's wall is within reach of it.
+constexpr float kTowerPivot = 0.9f;
+// A bridge between spawn points 4 units apart sags this much: more and its ends are too steep
+// for a unit to climb.
+constexpr float kBridgeSag = 0.8f;
 
 // --- 1. Parts -------------------------------------------------------------------------------
 
@@ -132,7 +138,7 @@ void BuildTowerModel(GameObject& model, Vec4 sideColor, Vec4 sideDark) {
 }
 
 void BuildHealthBar(GameObject& tower, Vec4 fill) {
-  GameObject& bar = Child(tower, "HealthBar", {0.0f, 5.3f, 0.0f});
+  GameObject& bar = Child(tower, "HealthBar", {0.0f, 5.3f - kTowerPivot, 0.0f});
   auto& widget = bar.AddComponent<engine::HealthBar>();
   widget.SetColors(fill, Palette::kHealthBack);
   bar.AddComponent<UI::UnitProgressBar>();
@@ -142,20 +148,20 @@ void BuildHealthBar(GameObject& tower, Vec4 fill) {
 // Builds the tower object on `tile`; `ahead` is the side its units leave toward (+1 or -1 z).
 BattleBehaviour::ShopTower& BuildTower(GameObject& parent, UnitsBehaviour::PlayerType side, float ahead) {
   const bool player = side == UnitsBehaviour::PlayerType::Player;
-  GameObject& towerObject = Child(parent, "Tower");
+  GameObject& towerObject = Child(parent, "Tower", {0.0f, kTowerPivot, 0.0f});
   auto& tower = towerObject.AddComponent<BattleBehaviour::ShopTower>();
   tower.PlayerType = side;
   tower._maxHealth = 60;
   tower._effectsOnHit = {HitEffectPrefab()};
   tower._unitInfos = UnitRecords();
-  GameObject& model = Child(towerObject, "Model");
+  GameObject& model = Child(towerObject, "Model", {0.0f, -kTowerPivot, 0.0f});
   BuildTowerModel(model, player ? Palette::kPlayer : Palette::kEnemy, player ? Palette::kPlayerDark : Palette::kEnemyDark);
   auto& body = model.AddComponent<engine::BoxCollider>();
   body.SetSize({1.5f, 3.0f, 1.5f});
   body.SetCenter({0.0f, 1.5f, 0.0f});
   tower._tower = &model;
-  tower.CollectionPoint = &Child(towerObject, "CollectionPoint", {0.0f, 3.0f, 0.0f});
-  tower.SpawnPoint = &Child(towerObject, "SpawnPoint", {0.0f, kSpawnHeight, kSpawnAhead * ahead});
+  tower.CollectionPoint = &Child(towerObject, "CollectionPoint", {0.0f, 3.0f - kTowerPivot, 0.0f});
+  tower.SpawnPoint = &Child(towerObject, "SpawnPoint", {0.0f, kSpawnHeight - kTowerPivot, kSpawnAhead * ahead});
   BuildHealthBar(towerObject, player ? Palette::kHealthFill : Palette::kHealthEnemyFill);
   return tower;
 }
@@ -170,9 +176,11 @@ void BuildTowerTile(GameObject& tile) {
   auto& creator = towerObject.AddComponent<MapBehaviour::BridgeCreator>();
   creator._bridgePrefab = &bridge;
   creator._bridgeStart = tower.SpawnPoint;
+  creator._minimalHeight = kBridgeSag;
   auto& model = bridge.AddComponent<BridgeModel>();
   for (int i = 0; i < 3; ++i) {
-    GameObject& point = Child(bridge, "Point" + std::to_string(i), {0.0f, kSpawnHeight, kSpawnAhead + 3.0f * i});
+    GameObject& point =
+        Child(bridge, "Point" + std::to_string(i), {0.0f, kSpawnHeight - kTowerPivot, kSpawnAhead + 3.0f * i});
     creator._points.emplace_back(&point);
     model.points.emplace_back(&point);
   }
@@ -216,7 +224,9 @@ engine::Prefab LevelPrefab(const LevelFile& file) {
       for (int x = 0; x < file.width; ++x) {
         const auto& cell = file.At(x, z);
         const Vec3 at{x * kTile, 0.0f, z * kTile};
-        const std::string name = "(" + std::to_string(x) + "," + std::to_string(z) + ")";
+        // Appends, not operator+ on a literal: GCC 12 warns falsely (-Wrestrict) on that at -O2.
+        const std::string name =
+            std::string("(").append(std::to_string(x)).append(",").append(std::to_string(z)).append(")");
         switch (cell.kind) {
           case CellKind::Empty: break;
           case CellKind::Water: BuildWater(Child(root, "Water " + name, at)); break;

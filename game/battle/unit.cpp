@@ -152,7 +152,10 @@ void Unit::Update() {
     return;
   }
   if (IDamageable* target = _enemy.Get(); target != nullptr && target->IsAlive()) {
-    const Vec3 toward = target->Transform().Position() - t.Position();
+    // Facing the target about the vertical only: a unit on a bridge end looking down at a
+    // tower's foot would otherwise lean its body into the tower and stick there.
+    Vec3 toward = target->Transform().Position() - t.Position();
+    toward.y = 0.0f;
     if (glm::length(toward) > 1e-5f) rotation = engine::LookRotation(toward, engine::kVecUp);
   }
   SetRotationIfChanged(t, rotation);

@@ -1,0 +1,153 @@
+#pragma once
+// A small battlefield: the hub (with a stand-in level loader), the unit spawner, flat ground,
+// and towers of either side with the real catalogue and unit templates. Tests add lanes, units
+// and water where they need them, and step the real frame loop.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/unit_templates.h"
+#include "engine/core/game_object.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/ui/health_bar.h"
+#include "framework/flow/communicator.h"
+#include "framework/flow/hub_links.h"
+#include "game/battle/bridge.h"
+#include "game/battle/shop_tower.h"
+#include "game/battle/unit.h"
+#include "game/battle/unit_catalogue.h"
+#include "game/battle/unit_spawner.h"
+#include "game/level/water.h"
+#include "runtime_fixture.h"
+
+namespace battletest {
+
+using engine::Vec3;
+using UnitsBehaviour::PlayerType;
+using UnitsBehaviour::UnitType;
+
+/// Two levels, the first a tutorial; building one does nothing (the tests place what they need).
+class StandInLoader final : public engine::Component, public Tamsel::Scripts::ILevelLoader {
+ public:
+  int32_t LevelsCount() const override { return 2; }
+  bool IsTutorialLevel(int32_t index) const override { return index == 0; }
+  void CreateLevel() override {}
+};
+
+/// Counts the hub's win and loss events.
+struct Outcomes {
+  int wins = 0;
+  int losses = 0;
+};
+
+class BattleTest : public testsupport::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    engine::GameObject& hubObject = Make("Communicator");
+    hubObject.SetActive(false);
+    hub = &hubObject.AddComponent<Tamsel::Scripts::Communicator>();
+    hub->EnableAppmetrica = false;
+    auto& loader = Make("LevelLoader").AddComponent<StandInLoader>();
+    hub->SetLevelLoader(&loader);
+    hubObject.SetActive(true);
+    spawner = &loader.gameObject().AddComponent<BattleBehaviour::UnitSpawner>();
+    hub->OnWin.Subscribe(this, [this] { ++outcomes.wins; });
+    hub->OnLoose.Subscribe(this, [this] { ++outcomes.losses; });
+
+    content::RegisterBattleTemplates();
+    content::ConfigureBattlePhysics();
+    ASSERT_TRUE(UnitsBehaviour::UnitCatalogue::Load().Ok());
+
+    engine::GameObject& ground = Make("Ground");
+    ground.SetLayer(11);
+    auto& box = ground.AddComponent<engine::BoxCollider>();
+    box.SetSize({200.0f, 1.0f, 200.0f});
+    box.SetCenter({0.0f, -0.5f, 0.0f});
+  }
+
+  static std::shared_ptr<const UnitsBehaviour::UnitInfo> Record(UnitType type) {
+    return UnitsBehaviour::UnitCatalogue::Find(type);
+  }
+
+  /// A tower standing on the ground at `at` (its own object 0.9 up, as in the game), its spawn
+  /// point 1.6 ahead along `ahead` (+1 or -1 z), offering every record of the catalogue.
+  BattleBehaviour::ShopTower& MakeTower(PlayerType side, Vec3 at, float ahead, int maxHealth = 60) {
+    engine::GameObject& object = Make(side == PlayerType::Player ? "PlayerTower" : "EnemyTower");
+    object.transform().SetPosition(at + Vec3(0.0f, 0.9f, 0.0f));
+    object.SetActive(false);
+    auto& tower = object.AddComponent<BattleBehaviour::ShopTower>();
+    tower.PlayerType = side;
+    tower._maxHealth = maxHealth;
+    tower._effectsOnHit = {content::HitEffectPrefab()};
+    tower._unitInfos = UnitsBehaviour::UnitCatalogue::All();
+    engine::GameObject& model = Make("Model", &object.transform());
+    model.transform().SetLocalPosition({0.0f, -0.9f, 0.0f});
+    auto& body = model.AddComponent<engine::BoxCollider>();
+    body.SetSize({1.5f, 3.0f, 1.5f});
+    body.SetCenter({0.0f, 1.5f, 0.0f});
+    tower._tower = &model;
+    engine::GameObject& spawn = Make("SpawnPoint", &object.transform());
+    spawn.transform().SetLocalPosition({0.0f, -0.85f, 1.6f * ahead});
+    tower.SpawnPoint = &spawn;
+    tower.CollectionPoint = &Make("CollectionPoint", &object.transform());
+    Make("HealthBar", &object.transform()).AddComponent<engine::HealthBar>();
+    object.SetActive(true);
+    return tower;
+  }
+
+  /// The usual pair: the player's tower at the origin, the enemy's `length` ahead along +z, and
+  /// their lane.
+  void MakeLane(float length = 12.0f, float x = 0.0f) {
+    player = &MakeTower(PlayerType::Player, {x, 0.0f, 0.0f}, 1.0f);
+    enemy = &MakeTower(PlayerType::Enemy, {x, 0.0f, length}, -1.0f);
+    spawner->AddBridge(*player, *enemy);
+    lane = spawner->Lanes().back();
+  }
+
+  /// A water surface at height `y` covering the square of side `size` around (x, z).
+  engine::GameObject& MakeWater(Vec3 centre, float size = 6.0f) {
+    engine::GameObject& water = Make("Water");
+    water.SetLayer(4);
+    water.transform().SetPosition(centre);
+    auto& box = water.AddComponent<engine::BoxCollider>();
+    box.SetSize({size, 1.0f, size});
+    box.SetCenter({0.0f, -0.5f, 0.0f});
+    water.AddComponent<Water>();
+    return water;
+  }
+
+  /// Runs frames until at least one more physics step has run.
+  void PhysicsStep() {
+    auto& physics = engine::PhysicsWorld::Get();
+    const int64_t before = physics.StepCount();
+    while (physics.StepCount() == before) Frames(1);
+  }
+  /// Runs frames until `seconds` of game time have passed.
+  void RunFor(double seconds) { Rt().RunFor(seconds); }
+  double Now() { return Rt().GameTime(); }
+
+  /// Copies of a template by its name that exist now.
+  int CountNamed(const std::string& name) {
+    int n = 0;
+    for (engine::GameObject* root : GetScene().Roots())
+      if (root->Name() == name && root->IsAlive()) ++n;
+    return n;
+  }
+
+  static float Distance(const UnitsBehaviour::IDamageable& a, const UnitsBehaviour::IDamageable& b) {
+    return glm::distance(a.Transform().Position(), b.Transform().Position());
+  }
+
+  Tamsel::Scripts::Communicator* hub = nullptr;
+  BattleBehaviour::UnitSpawner* spawner = nullptr;
+  BattleBehaviour::ShopTower* player = nullptr;
+  BattleBehaviour::ShopTower* enemy = nullptr;
+  std::shared_ptr<BattleBehaviour::Bridge> lane;
+  Outcomes outcomes;
+};
+
+}  // namespace battletest
