@@ -10,12 +10,12 @@
 #include "engine/ui/text.h"
 #include "framework/flow/communicator.h"
 #include "framework/ui/in_game_screen.h"
-#include "framework/ui/money.h"
 #include "framework/ui/progress_bar.h"
 #include "framework/ui/tap_to_start.h"
 #include "framework/ui/ui_manager.h"
 #include "content/level_scene.h"
 #include "content/resource_panel.h"
+#include "content/rewards_scene.h"
 #include "content/unit_templates.h"
 #include "game/level/level_loader.h"
 
@@ -23,7 +23,8 @@
 //   1. the hub and the level loader (the hub reads the level list when it is created), the sea,
 //      the cameras and the character
 //   2. the interface root: screen manager, start screen, in-game screen with its progress bar
-//   3. the wallet
+//   3. the ad manager and the rewards interface (wallet, coins, end screens, leaderboards,
+//      cheat menu), content/rewards_scene.cpp
 
 namespace content {
 
@@ -106,10 +107,6 @@ void AddInterface(engine::Scene& scene) {
   root.AddComponent<Tamsel::UI::Scripts::UIManager>();
   AddStartScreen(scene, root);
   AddInGameScreen(scene, root);
-
-  engine::GameObject& wallet = scene.CreateObject("Money", &root.transform());
-  Rect(wallet).Stretch();
-  wallet.AddComponent<Tamsel::UI::Scripts::CoinsBehaviour::Money>();
 }
 
 }  // namespace
@@ -132,6 +129,8 @@ void BuildGameScene(engine::Scene& scene) {
 
   AddInterface(scene);
   AddResourcePanel(scene);
+  if (!AddAdManager(scene)) return;  // the ad settings could not be read; the runtime quits
+  AddRewardsInterface(scene);
 }
 
 void RegisterScenes(engine::Runtime& runtime) { runtime.RegisterScene(kGameScene, BuildGameScene); }
