@@ -110,9 +110,10 @@ TEST_F(MiningScenario, TheCharacterLandsWalksToATreeAndFillsTheBackpack) {
   ASSERT_EQ(tree.ResourceType, ResourceType::Wood);
   const Vec3 treeAt = tree.transform().Position();
   const Vec3 away{treeAt.x, 0.0f, treeAt.z - 3.5f};
-  for (int i = 0; i < 240 && !SteerToward(away, 0.4f); ++i) {
-  }
+  bool gotAway = false;
+  for (int i = 0; i < 240 && !gotAway; ++i) gotAway = SteerToward(away, 0.4f);
   ReleaseKeys();
+  ASSERT_TRUE(gotAway) << "the keys walk the character";
   Frames(150);
   auto* mining = Character()->GetComponent<Mining>();
   EXPECT_FALSE(mining->IsMining());
