@@ -69,7 +69,7 @@ class RewardsTest : public uiflowtest::ScreensTest {
   void MakeWinScreen() {
     levelLabel = &Make("Level", &win->transform()).AddComponent<engine::Text>();
     engine::GameObject& rewardObject = Make("Reward", &win->transform());
-    engine::RectTransform::Of(rewardObject).SetAnchoredPosition({0.0f, 100.0f});
+    engine::RectTransform::Of(rewardObject).SetAnchoredPosition({0.0f, -100.0f});  // below the point it rises to
     rewardLabel = &rewardObject.AddComponent<engine::Text>();
     hint = &Make("Hint", &win->transform()).AddComponent<engine::Text>();
     doubleButton = &MakeButton("ClaimX2");
