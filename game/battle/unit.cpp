@@ -255,9 +255,10 @@ void Unit::OnWin() {
   StopAllCoroutines();
   if (PlayerType == UnitsBehaviour::PlayerType::Enemy) {
     TakeDamage(1000);
-  } else if (auto* animator = _animator.Get()) {
-    // The winners stand where they are.
-    animator->SetBool(Walk, false);
+  } else {
+    // The winners stand where they are, rather than slide on from their last step.
+    if (auto* animator = _animator.Get()) animator->SetBool(Walk, false);
+    if (auto* body = _rigidbody.Get()) body->SetVelocity({0.0f, body->Velocity().y, 0.0f});
   }
 }
 

@@ -47,6 +47,7 @@ class BattleTest : public testsupport::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
+    outcomes = {};
     engine::GameObject& hubObject = Make("Communicator");
     hubObject.SetActive(false);
     hub = &hubObject.AddComponent<Tamsel::Scripts::Communicator>();
@@ -75,8 +76,9 @@ class BattleTest : public testsupport::RuntimeTest {
 
   /// A tower standing on the ground at `at` (its own object 0.9 up, as in the game), its spawn
   /// point 1.6 ahead along `ahead` (+1 or -1 z), offering every record of the catalogue.
-  BattleBehaviour::ShopTower& MakeTower(PlayerType side, Vec3 at, float ahead, int maxHealth = 60) {
-    engine::GameObject& object = Make(side == PlayerType::Player ? "PlayerTower" : "EnemyTower");
+  BattleBehaviour::ShopTower& MakeTower(PlayerType side, Vec3 at, float ahead, int maxHealth = 60,
+                                       engine::Transform* parent = nullptr) {
+    engine::GameObject& object = Make(side == PlayerType::Player ? "PlayerTower" : "EnemyTower", parent);
     object.transform().SetPosition(at + Vec3(0.0f, 0.9f, 0.0f));
     object.SetActive(false);
     auto& tower = object.AddComponent<BattleBehaviour::ShopTower>();

@@ -1,0 +1,226 @@
+// Unit behaviour: walking at the tower and attacking in cycles, re-targeting, taking damage,
+// dying (hits, falls, water) and the reactions to a win or a loss.
+
+#include <gtest/gtest.h>
+
+#include "battle_fixture.h"
+#include "engine/motion/animator.h"
+#include "engine/physics/rigidbody.h"
+#include "game/battle/archer.h"
+#include "game/battle/arrow.h"
+
+using namespace battletest;
+using UnitsBehaviour::IDamageable;
+using UnitsBehaviour::Units::Unit;
+
+namespace {
+
+class UnitTest : public BattleTest {
+ protected:
+  engine::HealthBar* Bar(Unit& unit) { return unit.GetComponentInChildren<engine::HealthBar>(true); }
+  bool Attacking(Unit& unit) { return unit.GetComponent<engine::Animator>()->GetBool(Unit::Attacking); }
+};
+
+TEST_F(UnitTest, AUnitAloneOnItsLaneWalksAtTheTowerAndHitsItOncePerCycle) {
+  MakeLane(12.0f);
+  auto record = Record(UnitType::Warrior);
+  const int towerDamage = record->GetDamageAmount(UnitType::Tower).Value();
+  engine::Handle<Unit> unit = player->SpawnUnit(UnitType::Warrior);
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(unit->_enemy.Get(), static_cast<IDamageable*>(enemy));
+
+  std::vector<double> hits;
+  int health = enemy->CurrentHealth();
+  float distanceAtFirstHit = 0.0f;
+  while (Now() < 12.0 && hits.size() < 4) {
+    Frames(1);
+    ASSERT_TRUE(unit);
+    if (enemy->CurrentHealth() != health) {
+      EXPECT_EQ(health - enemy->CurrentHealth(), towerDamage) << "one hit at a time, the record's Tower entry";
+      health = enemy->CurrentHealth();
+      if (hits.empty()) distanceAtFirstHit = Distance(*unit, *enemy);
+      hits.push_back(Now());
+    }
+  }
+  ASSERT_EQ(hits.size(), 4u) << "the warrior never reached the tower";
+  EXPECT_LT(distanceAtFirstHit, record->AttackDistance);
+  EXPECT_GT(hits[0], 12.0 / 3.5 - 1.0) << "it walked there first";
+  for (size_t i = 1; i < hits.size(); ++i) EXPECT_NEAR(hits[i] - hits[i - 1], record->AttackTime, 0.05);
+}
+
+TEST_F(UnitTest, ANearerOpponentBecomesTheTargetAtTheNextPhysicsStep) {
+  MakeLane(12.0f);
+  engine::Handle<Unit> walker = player->SpawnUnit(UnitType::Warrior);
+  RunFor(0.3);
+  ASSERT_EQ(walker->_enemy.Get(), static_cast<IDamageable*>(enemy));
+  Unit* newcomer = enemy->SpawnUnit(UnitType::Spearman);
+  ASSERT_LT(Distance(*walker, *newcomer), Distance(*walker, *enemy));
+  EXPECT_EQ(walker->_enemy.Get(), static_cast<IDamageable*>(enemy)) << "nothing changes between steps";
+  PhysicsStep();
+  EXPECT_EQ(walker->_enemy.Get(), static_cast<IDamageable*>(newcomer));
+}
+
+TEST_F(UnitTest, ATargetKilledDuringTheWaitIsReplacedWhenTheWaitEnds) {
+  MakeLane(12.0f);
+  engine::Handle<Unit> mine = player->SpawnUnit(UnitType::Warrior);
+  engine::Handle<Unit> theirs = enemy->SpawnUnit(UnitType::Warrior);
+  // Wait for the start of an attack cycle on the opponent.
+  bool before = Attacking(*mine);
+  while (Now() < 8.0 && !(Attacking(*mine) && !before)) {
+    before = Attacking(*mine);
+    Frames(1);
+  }
+  ASSERT_TRUE(Attacking(*mine)) << "the two never met";
+  ASSERT_EQ(mine->_enemy.Get(), static_cast<IDamageable*>(theirs.Get()));
+  const double cycleStart = Now();
+  theirs->TakeDamage(1000);
+  const float attackTime = Record(UnitType::Warrior)->AttackTime;
+  while (Now() < cycleStart + attackTime - 0.05) {
+    Frames(1);
+    ASSERT_EQ(mine->_enemy.Get(), static_cast<IDamageable*>(theirs.Get())) << "kept until the wait is over";
+  }
+  RunFor(0.1);
+  EXPECT_EQ(mine->_enemy.Get(), static_cast<IDamageable*>(enemy));
+}
+
+TEST_F(UnitTest, ASurvivedHitShowsTheBarAndAnEffectAndAKillingHitCollapsesTheUnit) {
+  MakeLane(12.0f);
+  engine::Handle<Unit> unit = player->SpawnUnit(UnitType::Spearman);
+  const int full = Record(UnitType::Spearman)->Health;
+  RunFor(0.2);
+  engine::HealthBar* bar = Bar(*unit);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->gameObject().ActiveSelf()) << "hidden until the first hit it survives";
+
+  unit->TakeDamage(0);
+  EXPECT_EQ(unit->CurrentHealth(), full);
+  EXPECT_TRUE(bar->gameObject().ActiveSelf());
+  EXPECT_FLOAT_EQ(bar->Fill(), 1.0f);
+  EXPECT_EQ(CountNamed("Effect Hit"), 1);
+  unit->TakeDamage(full - 1);
+  EXPECT_EQ(CountNamed("Effect Hit"), 2) << "every surviving hit shows one";
+  EXPECT_NEAR(bar->Fill(), 1.0f / static_cast<float>(full), 1e-5f);
+
+  unit->TakeDamage(5);
+  EXPECT_LT(bar->Fill(), 0.0f) << "a real division: the killing hit goes below empty";
+  EXPECT_FALSE(bar->gameObject().ActiveSelf());
+  EXPECT_FALSE(unit->IsAlive());
+  EXPECT_EQ(unit->CurrentHealth(), 0);
+  EXPECT_TRUE(lane->UnitsOf(*player).empty()) << "it leaves its lane at once";
+  EXPECT_EQ(CountNamed("Effect Hit"), 2) << "no effect for a killing hit";
+  EXPECT_EQ(unit->RunningCoroutineCount(), 1u) << "only the water routine runs now";
+  Frames(1);
+  EXPECT_EQ(unit->GetComponent<engine::Rigidbody>(), nullptr) << "its own body is gone";
+  for (auto* part : unit->gameObject().GetComponentsInChildren<engine::Rigidbody>()) {
+    EXPECT_FALSE(part->IsKinematic());
+    EXPECT_EQ(part->gameObject().Layer(), 12);
+  }
+  unit->TakeDamage(5);  // a late hit on the dead
+  EXPECT_EQ(unit->CurrentHealth(), 0);
+
+  RunFor(4.75);
+  EXPECT_TRUE(unit) << "the body lies for 5 seconds";
+  RunFor(0.3);
+  EXPECT_FALSE(unit);
+}
+
+TEST_F(UnitTest, AUnitBelowMinusTenDiesAndGoesInTheSameFrame) {
+  MakeLane(12.0f);
+  engine::Handle<Unit> unit = player->SpawnUnit(UnitType::Archer);
+  Frames(2);
+  unit->transform().SetPosition({0.0f, -10.5f, 3.0f});
+  Frames(1);
+  EXPECT_FALSE(unit);
+  EXPECT_TRUE(lane->UnitsOf(*player).empty());
+}
+
+TEST_F(UnitTest, ALivingUnitThatTouchesWaterDrownsAndItsBodySplashesOnce) {
+  MakeLane(12.0f);
+  MakeWater({30.0f, 2.0f, 0.0f}, 8.0f);
+  engine::Handle<Unit> unit = player->SpawnUnit(UnitType::Warrior);
+  Frames(1);
+  unit->transform().SetPosition({30.0f, 2.6f, 0.0f});
+  double diedAt = -1.0;
+  while (Now() < 4.0) {
+    Frames(1);
+    if (!unit) break;
+    if (diedAt < 0.0 && !unit->IsAlive()) diedAt = Now();
+  }
+  ASSERT_GE(diedAt, 0.0) << "the unit never touched the water";
+  EXPECT_LT(diedAt, 1.5);
+  EXPECT_TRUE(lane->UnitsOf(*player).empty());
+  EXPECT_EQ(CountNamed("Effect Splash"), 1);
+  const engine::GameObject* splash = nullptr;
+  for (auto* root : GetScene().Roots())
+    if (root->Name() == "Effect Splash") splash = root;
+  ASSERT_NE(splash, nullptr);
+  EXPECT_NEAR(splash->transform().Position().y, 2.0f, 1e-3f) << "on the water's surface";
+  const Vec3 euler = splash->transform().EulerAngles();
+  EXPECT_NEAR(euler.x, 90.0f, 1e-2f);
+}
+
+TEST_F(UnitTest, AWinStopsThePlayersUnitsAndCollapsesTheEnemysAndALossCollapsesEveryone) {
+  struct Case {
+    const char* name;
+    bool win;
+    bool playerSurvives;
+  };
+  for (const Case c : {Case{"win", true, true}, Case{"loss", false, false}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    MakeLane(14.0f);
+    engine::Handle<Unit> mine = player->SpawnUnit(UnitType::Warrior);
+    engine::Handle<Unit> theirs = enemy->SpawnUnit(UnitType::Archer);
+    RunFor(0.5);
+    hub->StartLevel();
+    if (c.win) {
+      hub->Win();
+    } else {
+      hub->Lose();
+    }
+    EXPECT_FALSE(theirs->IsAlive());
+    EXPECT_EQ(mine->IsAlive(), c.playerSurvives);
+    if (c.playerSurvives) {
+      EXPECT_EQ(mine->RunningCoroutineCount(), 0u) << "it stands where it is";
+      const Vec3 at = mine->transform().Position();
+      RunFor(2.0);
+      EXPECT_LT(glm::distance(mine->transform().Position(), at), 0.5f);
+      EXPECT_FALSE(mine->GetComponent<engine::Animator>()->GetBool(Unit::Walk));
+      EXPECT_TRUE(mine->IsAlive());
+    }
+  }
+}
+
+TEST_F(UnitTest, AHitForAKindTheDamageTableLacksDealsNothing) {
+  MakeLane(12.0f);
+  auto partial = std::make_shared<UnitsBehaviour::UnitInfo>(*Record(UnitType::Warrior));
+  partial->_damage.erase(UnitType::Tower);
+  auto partialArcher = std::make_shared<UnitsBehaviour::UnitInfo>(*Record(UnitType::Archer));
+  partialArcher->_damage.erase(UnitType::Tower);
+
+  Unit* warrior = player->SpawnUnit(UnitType::Warrior);
+  auto* archer = dynamic_cast<UnitsBehaviour::Units::Archer*>(player->SpawnUnit(UnitType::Archer));
+  ASSERT_TRUE(warrior != nullptr && archer != nullptr);
+  warrior->_unitInfo = partial;
+  archer->_unitInfo = partialArcher;
+  testsupport::LogCapture log;
+  warrior->Attack(enemy);
+  EXPECT_EQ(enemy->CurrentHealth(), 60);
+  EXPECT_EQ(log.Count("no entry for Tower"), 1);
+
+  // The archer's readied arrow is let go of, but never shot.
+  while (archer->ReadiedArrow() == nullptr && Now() < 3.0) Frames(1);
+  engine::Handle<Weapons::Arrow> arrow = archer->ReadiedArrow();
+  ASSERT_TRUE(arrow);
+  archer->Attack(enemy);
+  EXPECT_EQ(log.Count("no entry for Tower"), 2);
+  EXPECT_EQ(arrow->transform().Parent(), nullptr);
+  const Vec3 at = arrow->transform().Position();
+  RunFor(1.0);
+  ASSERT_TRUE(arrow);
+  EXPECT_LT(glm::distance(arrow->transform().Position(), at), 1e-4f);
+  EXPECT_EQ(enemy->CurrentHealth(), 60);
+}
+
+}  // namespace
