@@ -19,7 +19,8 @@ kits::ads::ConsentDialogState ParseConsent(const json& value) {
   if (name == "unknown") return kits::ads::ConsentDialogState::Unknown;
   if (name == "applies") return kits::ads::ConsentDialogState::Applies;
   if (name == "doesNotApply") return kits::ads::ConsentDialogState::DoesNotApply;
-  throw engine::DataFieldError("consentDialogState", "expected \"unknown\", \"applies\" or \"doesNotApply\"");
+  throw engine::DataFieldError(
+      "consentDialogState", "\"consentDialogState\" must be \"unknown\", \"applies\" or \"doesNotApply\"");
 }
 
 double NonNegative(const json& object, const std::string& key) {

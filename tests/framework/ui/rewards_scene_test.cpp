@@ -1,0 +1,252 @@
+// The rewards part of the game scene as main loads it: a won level paid through the real
+// buttons (also doubled by a rewarded ad from the stand-in SDK), a lost level restarted by the
+// countdown, the cheat menu opened by a tap burst; and the ad settings it is built from.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "content/ads_settings.h"
+#include "content/game_scene.h"
+#include "engine/core/data.h"
+#include "engine/core/game_object.h"
+#include "engine/core/prefs.h"
+#include "engine/input/input_system.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+#include "engine/view/camera.h"
+#include "framework/ads/ad_manager.h"
+#include "framework/ads/reward_ad.h"
+#include "framework/flow/communicator.h"
+#include "framework/flow/level_info_container.h"
+#include "framework/ui/cheat_menu.h"
+#include "framework/ui/coin.h"
+#include "framework/ui/leader_board.h"
+#include "framework/ui/money.h"
+#include "framework/ui/win_screen.h"
+#include "kits/analytics/analytics_client.h"
+#include "runtime_fixture.h"
+#include "tests/kits/analytics_db_reader.h"
+
+namespace {
+
+using Tamsel::Scripts::Communicator;
+using Tamsel::Scripts::LevelInfoContainer;
+using Tamsel::UI::Scripts::CoinsBehaviour::Money;
+
+class RewardsSceneTest : public testsupport::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    content::RegisterScenes(Rt());
+    Rt().LoadSceneNow(content::kGameScene);
+    Frames(1);
+  }
+  engine::GameObject& Object(const std::string& name) const {
+    engine::GameObject* found = runtime->GetScene().Find(name);
+    EXPECT_NE(found, nullptr) << name;
+    return *found;
+  }
+  /// The object `name` below `parent` (active or not), depth first.
+  static engine::GameObject* Below(engine::GameObject& parent, const std::string& name) {
+    for (engine::Transform* child : parent.transform().Children()) {
+      if (child->gameObject().Name() == name) return &child->gameObject();
+      if (engine::GameObject* found = Below(child->gameObject(), name)) return found;
+    }
+    return nullptr;
+  }
+  /// A real tap on the middle of `object` (a UI element).
+  void TapOn(engine::GameObject& object) {
+    engine::InputSystem::Get().QueueTap(engine::UiSystem::ScreenCenter(engine::RectTransform::Of(object)));
+    Frames(2);
+  }
+  static std::string LabelOf(engine::GameObject& object) {
+    const auto* text = object.GetComponentInChildren<engine::Text>(true);
+    return text != nullptr ? text->GetText() : "(no label)";
+  }
+  void WinLevel() {
+    Communicator::Instance().StartLevel();
+    Frames(1);
+    Communicator::Instance().Win();
+    Frames(1);
+  }
+  void RunUntil(const std::function<bool()>& done, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0) && !done(); ++i) Frames(1);
+  }
+};
+
+TEST_F(RewardsSceneTest, TheInterfaceIsSeenThroughItsOwnCameraAndTheEndScreensStartHidden) {
+  engine::GameObject& camera = Object("UI Camera");
+  EXPECT_FALSE(camera.CompareTag(engine::Camera::kMainCameraTag));
+  EXPECT_NE(engine::Camera::Main(), camera.GetComponent<engine::Camera>()) << "the main camera stays the game's";
+  auto* canvas = Object("RewardsUI").GetComponent<engine::Canvas>();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_EQ(canvas->EventCamera(), camera.GetComponent<engine::Camera>());
+  for (const char* screen : {"WinScreen", "AdsWinScreen", "LoseScreen", "AdsLoseScreen"})
+    EXPECT_EQ(runtime->GetScene().Find(screen), nullptr) << screen << " is inactive";
+  EXPECT_NE(Money::Instance.Get(), nullptr);
+  EXPECT_NE(Tamsel::Scripts::Ads::AdManager::Instance.Get(), nullptr);
+  EXPECT_NE(Tamsel::Scripts::Ads::AdManager::RewardAd(), nullptr);
+  EXPECT_EQ(engine::FindObjectsOfType<Money>(true).size(), 1u) << "one wallet";
+  EXPECT_NE(engine::FindObjectOfType<Tamsel::UI::Scripts::LeaderBoard>(true), nullptr);
+  EXPECT_EQ(engine::FindObjectOfType<Tamsel::UI::Scripts::LeaderBoard>(false), nullptr) << "the boards start hidden";
+}
+
+TEST_F(RewardsSceneTest, AWonLevelIsPaidThroughTheButtonsIntoTheWalletAndTheNextLevelFollows) {
+  WinLevel();
+  engine::GameObject& win = Object("WinScreen");
+  EXPECT_EQ(LabelOf(*Below(win, "Level")), "LEVEL 1");
+  EXPECT_EQ(LabelOf(*Below(win, "Reward")), "+10");
+  TapOn(*Below(win, "NoThanks"));
+  EXPECT_FALSE(Below(win, "NoThanks")->ActiveSelf()) << "the choice is made";
+  RunUntil([] { return LevelInfoContainer::CurrentUILevel() == 2; }, 3.0);
+  EXPECT_EQ(LevelInfoContainer::CurrentUILevel(), 2) << "the next level is built";
+  EXPECT_EQ(Money::Instance->RealAmount(), 10);
+  EXPECT_EQ(LabelOf(Object("Money")), "10");
+  EXPECT_FALSE(win.ActiveSelf());
+  EXPECT_TRUE(Object("TapToStart").ActiveSelf());
+}
+
+TEST_F(RewardsSceneTest, TheStandInSdkServesARewardedAdThatDoublesTheReward) {
+  // The stand-in's settings: ready after 0.5 s, an ad loaded 0.5 s later, a 3 s view.
+  RunUntil([] { return Tamsel::Scripts::Ads::AdManager::RewardAd()->IsAvailable(); }, 3.0);
+  ASSERT_TRUE(Tamsel::Scripts::Ads::AdManager::RewardAd()->IsAvailable());
+  WinLevel();
+  engine::GameObject& win = Object("WinScreen");
+  TapOn(*Below(win, "ClaimX2"));
+  EXPECT_TRUE(Below(win, "ClaimX2")->ActiveSelf()) << "nothing changes while the ad plays";
+  RunUntil([&] { return LabelOf(*Below(win, "Reward")) == "+20"; }, 5.0);
+  EXPECT_EQ(LabelOf(*Below(win, "Reward")), "+20");
+  RunUntil([] { return LevelInfoContainer::CurrentUILevel() == 2; }, 3.0);
+  EXPECT_EQ(Money::Instance->RealAmount(), 20);
+
+  ASSERT_TRUE(kits::analytics::AnalyticsClient::Instance().SendEventsBuffer());
+  const auto watched = testsupport::StoredEventsNamed(saveDir / "analytics.db", "video_ads_watch");
+  ASSERT_EQ(watched.size(), 1u);
+  EXPECT_EQ(watched[0].params["result"], "watched");
+  EXPECT_EQ(watched[0].params["placement"], "x2_on_win");
+  EXPECT_EQ(kits::ads::AdSdk::Instance().CountCalls("LoadRewardedAd"), 2) << "the next ad is loaded at once";
+}
+
+TEST_F(RewardsSceneTest, ALostLevelRestartsAfterTheCountdown) {
+  Communicator::Instance().StartLevel();
+  Frames(1);
+  Communicator::Instance().Lose();
+  engine::GameObject& lose = Object("LoseScreen");
+  EXPECT_EQ(LabelOf(*Below(lose, "Level")), "LEVEL 1");
+  EXPECT_EQ(LabelOf(*Below(lose, "CountDownCircle")), "10");
+  Frames(11 * 60);
+  EXPECT_FALSE(lose.ActiveSelf());
+  EXPECT_TRUE(Object("TapToStart").ActiveSelf());
+  EXPECT_EQ(LevelInfoContainer::CurrentUILevel(), 1) << "the same level again";
+}
+
+TEST_F(RewardsSceneTest, ATapBurstInTheTopRightCornerOpensTheCheatsAndTheirButtonsWork) {
+  Communicator::Instance().StartLevel();  // the start screen would take the taps
+  Frames(1);
+  engine::GameObject& area = Object("CheatMenuTap");
+  for (int i = 0; i < 5; ++i) TapOn(area);
+  Frames(1);
+  engine::GameObject& window = Object("CheatMenuWindow");
+  ASSERT_TRUE(window.ActiveSelf());
+  engine::GameObject* addCoins = nullptr;
+  for (engine::Button* button : window.GetComponentsInChildren<engine::Button>())
+    if (LabelOf(button->gameObject()) == "+5 COINS") addCoins = &button->gameObject();
+  ASSERT_NE(addCoins, nullptr);
+  TapOn(*addCoins);
+  Frames(90);
+  EXPECT_EQ(Money::Instance->RealAmount(), 5);
+  TapOn(*Below(window, "Cheat7"));  // CLOSE
+  EXPECT_FALSE(window.ActiveSelf());
+}
+
+// --- Ad settings ----------------------------------------------------------------------------
+
+class AdSettingsTest : public testsupport::RuntimeTest {
+ protected:
+  std::filesystem::path Write(const std::string& text) {
+    const auto file = saveDir / "ads.json";
+    std::ofstream(file) << text;
+    return file;
+  }
+  static std::string Authored() {
+    std::ifstream in(engine::Data::PathOf("ads.json"));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(AdSettingsTest, TheAuthoredFileReadsAndTheEnvironmentWins) {
+  auto plain = content::LoadAdSettings(engine::Data::PathOf("ads.json"), [](const char*) -> const char* { return nullptr; });
+  ASSERT_TRUE(plain) << plain.ErrorMessage();
+  EXPECT_FALSE(plain.Value().sdkKey.empty());
+  EXPECT_TRUE(plain.Value().rewarded.enabled);
+  EXPECT_GT(plain.Value().standIn.watchSeconds, 0.0);
+
+  const std::map<std::string, std::string> env = {{"BRIDGEFALL_ADS_SDK_KEY", "from-env"},
+                                                  {"BRIDGEFALL_ADS_REWARDED_ID_ANDROID", "rewarded-env"},
+                                                  {"BRIDGEFALL_ADS_BANNER_ID_IOS", ""}};
+  auto overridden = content::LoadAdSettings(engine::Data::PathOf("ads.json"), [&](const char* name) -> const char* {
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+  });
+  ASSERT_TRUE(overridden);
+  EXPECT_EQ(overridden.Value().sdkKey, "from-env");
+  EXPECT_EQ(overridden.Value().rewarded.androidId, "rewarded-env");
+  EXPECT_EQ(overridden.Value().banner.iOSId, plain.Value().banner.iOSId) << "an empty variable changes nothing";
+}
+
+TEST_F(AdSettingsTest, ABadFileNamesItsLineAndNeverItsValues) {
+  const std::string authored = Authored();
+  struct Case {
+    const char* name;
+    std::string from, to;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"MissingField", "\"watchSeconds\": 3.0,", "", "\"watchSeconds\""},
+      {"WrongType", "\"sdkKey\": \"stand-in-sdk-key\"", "\"sdkKey\": 12", "string"},
+      {"BadConsentState", "\"doesNotApply\"", "\"maybe\"", "\"consentDialogState\" must be"},
+      {"FillRateAboveOne", "\"fillRate\": 1.0", "\"fillRate\": 2.5", "fillRate"},
+      {"NotJson", "\"platforms\"", "platforms", "parse"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = authored;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    const auto file = Write(text);
+    auto result = content::LoadAdSettings(file, [](const char*) -> const char* { return nullptr; });
+    ASSERT_FALSE(result);
+    const std::string& message = result.ErrorMessage();
+    EXPECT_EQ(message.rfind(file.string() + ":", 0), 0u) << message;
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    EXPECT_EQ(message.find("stand-in-sdk-key"), std::string::npos) << "no key in the message";
+    EXPECT_EQ(message.find("stand-in-rewarded"), std::string::npos) << "no id in the message";
+  }
+  auto missing = content::LoadAdSettings(saveDir / "none.json");
+  EXPECT_FALSE(missing);
+}
+
+TEST_F(AdSettingsTest, TheGameStopsOnAdSettingsItCannotRead) {
+  std::filesystem::create_directories(saveDir / "data");
+  std::filesystem::copy(engine::Data::Root(), saveDir / "data", std::filesystem::copy_options::recursive);
+  std::ofstream(saveDir / "data" / "ads.json") << "{ \"sdkKey\": ";
+  options.dataDir = saveDir / "data";
+  Restart();
+  testsupport::LogCapture log;
+  content::RegisterScenes(Rt());
+  Rt().LoadSceneNow(content::kGameScene);
+  EXPECT_TRUE(Rt().QuitRequested());
+  EXPECT_EQ(log.Count("ads.json:"), 1);
+  EXPECT_EQ(engine::FindObjectOfType<Tamsel::Scripts::Ads::AdManager>(true), nullptr);
+}
+
+}  // namespace
