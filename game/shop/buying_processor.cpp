@@ -1,0 +1,49 @@
+#include "game/shop/buying_processor.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/motion/tween.h"
+#include "game/battle/shop_tower.h"
+#include "game/battle/unit_info.h"
+#include "kits/haptics/haptics.h"
+
+namespace Shop {
+
+using BattleBehaviour::ShopTower;
+using UnitsBehaviour::UnitInfo;
+
+void BuyingProcessor::TryBuy(ShopTower& shopTower, UnitsBehaviour::UnitType unitType) {
+  std::shared_ptr<const UnitInfo> record;
+  if (!shopTower.TryBuy(unitType, record)) return;
+  // Each paid purchase gets its own routine: a second one neither waits for nor stops the first.
+  StartCoroutine(PartsSpawner(std::move(record), engine::Handle<ShopTower>(&shopTower)));
+}
+
+engine::Routine BuyingProcessor::PartsSpawner(std::shared_ptr<const UnitInfo> unitInfo,
+                                              engine::Handle<ShopTower> shopTower) {
+  const int price = unitInfo->Price;
+  for (int i = 0; i < price; ++i) {
+    ShopTower* tower = shopTower.Get();
+    if (tower == nullptr) co_return;  // its level was torn down: there is nowhere to fly to
+    engine::GameObject* start = _spawnPoint.Get();
+    const engine::Vec3 from = start != nullptr ? start->transform().Position() : transform().Position();
+    engine::GameObject* landing = tower->CollectionPoint.Get();
+    const engine::Vec3 to = landing != nullptr ? landing->transform().Position() : tower->transform().Position();
+
+    engine::GameObject& piece = engine::Instantiate(unitInfo->ResourceInfo->ResourcePrefab, from, engine::kQuatIdentity);
+    const engine::Handle<engine::GameObject> pieceHandle(&piece);
+    const bool last = i == price - 1;
+    engine::Tween::Jump(piece.transform(), to, kJumpPower, 1, kFlightTime)
+        .OnComplete([shopTower, pieceHandle, unitInfo, last] {
+          if (ShopTower* arrived = shopTower.Get()) {
+            arrived->OnCollectResource();
+            if (last) arrived->SpawnUnit(unitInfo->UnitType);
+          }
+          if (engine::GameObject* done = pieceHandle.Get()) engine::Destroy(*done);
+        });
+    engine::Haptics::Play(engine::HapticType::RigidImpact);
+    co_await engine::WaitForSeconds(_spawnDelay);
+  }
+}
+
+}  // namespace Shop
