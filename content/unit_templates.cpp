@@ -252,7 +252,7 @@ void BuildUnit(GameObject& root, UnitType kind, PlayerType side) {
 
   GameObject& head = Child(root, "Head", {0.0f, 1.39f, 0.0f});
   head.AddComponent<engine::SphereCollider>().SetRadius(0.17f);
-  RagdollBody(head, &torsoBody, {0, 1, 0}, 30.0f).SetMass(kPartMass * 0.5f);
+  RagdollBody(head, &torsoBody, {0, 1, 0}, 30.0f).SetMass(kPartMass * 0.6f);
   head.GetComponent<engine::CharacterJoint>()->SetAnchor({0.0f, -0.17f, 0.0f});
   Look(head, PrimitiveShape::Sphere, Vec3(0.34f), Palette::kSkin);
   switch (kind) {
@@ -276,7 +276,7 @@ void BuildUnit(GameObject& root, UnitType kind, PlayerType side) {
     c.SetRadius(0.07f);
     c.SetHeight(0.52f);
     c.SetCenter({0.0f, -0.24f, 0.0f});
-    RagdollBody(arm, &torsoBody, {0, -1, 0}, 70.0f).SetMass(kPartMass * 0.4f);
+    RagdollBody(arm, &torsoBody, {0, -1, 0}, 70.0f).SetMass(kPartMass * 0.6f);
     Look(arm, PrimitiveShape::Capsule, {0.14f, 0.52f, 0.14f}, colors.cloth, {0.0f, -0.24f, 0.0f});
     Trim(arm, "Hand", {0.0f, -0.46f, 0.0f}, PrimitiveShape::Sphere, Vec3(0.13f), Palette::kSkin);
     arms[i] = &arm;
@@ -287,7 +287,7 @@ void BuildUnit(GameObject& root, UnitType kind, PlayerType side) {
     auto& c = leg.AddComponent<engine::BoxCollider>();
     c.SetSize({0.16f, 0.68f, 0.18f});
     c.SetCenter({0.0f, -0.35f, 0.0f});
-    RagdollBody(leg, &torsoBody, {0, -1, 0}, 45.0f).SetMass(kPartMass * 0.6f);
+    RagdollBody(leg, &torsoBody, {0, -1, 0}, 45.0f).SetMass(kPartMass * 0.8f);
     Look(leg, PrimitiveShape::Box, {0.16f, 0.68f, 0.18f}, colors.clothDark, {0.0f, -0.35f, 0.0f});
     Trim(leg, "Boot", {0.0f, -0.63f, 0.04f}, PrimitiveShape::Box, {0.18f, 0.12f, 0.26f}, Palette::kTrunk);
   }

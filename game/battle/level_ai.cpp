@@ -100,6 +100,7 @@ std::shared_ptr<const UnitsBehaviour::UnitInfo> LevelAI::GetAvailableToBuildUnit
 
 engine::Routine LevelAI::Spawner() {
   for (;;) {
+    if (_shopTowers.empty()) co_return;
     // The tower is chosen before the AI knows what it can afford, and stays chosen meanwhile.
     const engine::Handle<ShopTower> tower =
         _shopTowers[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(_shopTowers.size())))];
