@@ -16,6 +16,7 @@
 #include "content/level_scene.h"
 #include "content/resource_panel.h"
 #include "content/rewards_scene.h"
+#include "content/shop_panel.h"
 #include "content/unit_templates.h"
 #include "game/level/level_loader.h"
 
@@ -23,7 +24,8 @@
 //   1. the hub and the level loader (the hub reads the level list when it is created), the sea,
 //      the cameras and the character
 //   2. the interface root: screen manager, start screen, in-game screen with its progress bar
-//   3. the ad manager and the rewards interface (wallet, coins, end screens, leaderboards,
+//   3. the resource counters with the backpack, and the shop panel, content/shop_panel.cpp
+//   4. the ad manager and the rewards interface (wallet, coins, end screens, leaderboards,
 //      cheat menu), content/rewards_scene.cpp
 
 namespace content {
@@ -129,6 +131,7 @@ void BuildGameScene(engine::Scene& scene) {
 
   AddInterface(scene);
   AddResourcePanel(scene);
+  AddShopPanel(scene, loader);
   if (!AddAdManager(scene)) return;  // the ad settings could not be read; the runtime quits
   AddRewardsInterface(scene);
 }

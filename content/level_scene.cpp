@@ -19,6 +19,7 @@
 #include "game/level/level_file.h"
 #include "game/level/level_loader.h"
 #include "game/level/water.h"
+#include "game/shop/camera_changer.h"
 
 namespace content {
 
@@ -103,6 +104,12 @@ void AddLevelSurroundings(engine::Scene& scene, LevelControl::LevelLoader& loade
   high.SetFollow(&player.transform());
   high.SetFollowOffset({0.0f, 19.0f, -11.0f});
   loader._highCamera = &high;
+
+  // Near a shop the view rises and the fog recedes; away from shops it rests at FogStart.
+  auto& changer = player.AddComponent<Shop::CameraChanger>();
+  changer._standart = &standard;
+  changer._hight = &high;
+  engine::RenderSettings::Get().SetFogEndDistance(Shop::CameraChanger::FogStart);
 }
 
 }  // namespace content

@@ -11,6 +11,7 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/ui/health_bar.h"
 #include "engine/view/mesh_renderer.h"
+#include "engine/view/outline.h"
 #include "game/battle/level_ai.h"
 #include "game/battle/shop_tower.h"
 #include "game/battle/unit_progress_bar.h"
@@ -19,6 +20,7 @@
 #include "game/level/level.h"
 #include "game/level/tile.h"
 #include "game/level/water.h"
+#include "game/shop/shop_item.h"
 
 // Index:
 //   1. parts: a shape, a child with a shape
@@ -52,6 +54,8 @@ constexpr float kTowerPivot = 0.9f;
 // A bridge between spawn points 4 units apart sags this much: more and its ends are too steep
 // for a unit to climb.
 constexpr float kBridgeSag = 0.8f;
+// Pixels of the tower's outline while the character stands in its shop zone.
+constexpr float kOutlineWidth = 4.0f;
 
 // --- 1. Parts -------------------------------------------------------------------------------
 
@@ -186,11 +190,17 @@ void BuildTowerTile(GameObject& tile) {
   }
   bridge.SetActive(false);
 
-  // The shop zone: the tile in front of the tower, on the player's side.
-  GameObject& zone = Child(tile, "ShopZone", {0.0f, 1.0f, -kTile});
+  // The shop zone: the tile in front of the tower, on the player's side. It lies inside the
+  // tower's hierarchy, where the zone finds its tower; the outline rings the whole model.
+  GameObject& zone = Child(towerObject, "ShopZone", {0.0f, 1.0f - kTowerPivot, -kTile});
   auto& volume = zone.AddComponent<engine::BoxCollider>();
   volume.SetSize({kTile * 0.9f, 2.0f, kTile * 0.9f});
   volume.SetIsTrigger(true);
+  auto& highlight = tower._tower->AddComponent<engine::Outline>();
+  highlight.SetColor(Palette::kOutline);
+  highlight.SetWidth(kOutlineWidth);
+  highlight.SetEnabled(false);  // on while the character stands in the zone
+  zone.AddComponent<Shop::ShopItem>();
   GameObject& mark = Part(zone, "Marker", {0.0f, -0.97f, 0.0f}, PrimitiveShape::Plane, {kTile * 0.8f, 1.0f, kTile * 0.8f},
                           engine::Vec4(Palette::kPlayer.r, Palette::kPlayer.g, Palette::kPlayer.b, 0.45f),
                           SurfaceStyle::Unlit);

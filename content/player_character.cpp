@@ -12,6 +12,7 @@
 #include "game/player/mining.h"
 #include "game/player/player_effects.h"
 #include "game/player/player_moving.h"
+#include "game/shop/buying_processor.h"
 #include "kits/haptics/feedback_player.h"
 
 namespace content {
@@ -43,6 +44,8 @@ constexpr float kTurnSpeed = 900.0f;
 // character walks up to it, or stands on the next tile facing it.
 constexpr Vec3 kMiningPoint{0.0f, 0.5f, 0.75f};
 constexpr float kReach = 0.9f;
+// Where the pieces of a purchase leave the character.
+constexpr Vec3 kPiecesSpawnPoint{0.0f, 1.2f, 0.3f};
 
 constexpr Vec3 kShoulderR{0.42f, 1.25f, 0.0f};
 constexpr Vec3 kShoulderL{-0.42f, 1.25f, 0.0f};
@@ -198,6 +201,11 @@ void AddPlayerParts(engine::Scene& scene, GameObject& player) {
   mining._head = head != nullptr ? &head->gameObject() : &player;
   mining._miningPoint = &reach;
   mining._sphereSize = kReach;
+
+  // What a purchase pays flies out of the chest; a shop zone knows the character by this.
+  GameObject& chest = scene.CreateObject("PiecesSpawnPoint", &player.transform());
+  chest.transform().SetLocalPosition(kPiecesSpawnPoint);
+  player.AddComponent<Shop::BuyingProcessor>()._spawnPoint = &chest;
 }
 
 }  // namespace content

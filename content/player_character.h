@@ -1,8 +1,9 @@
 #pragma once
 // The player's character beyond its motor and body: the animator with its clips, the feedback
 // player, movement, landing and mining with the tools in its hand, the head the pieces fly to,
-// the reach in front of it, and the on-screen joystick (its own object, inactive until the
-// first landing). The controller's walking tuning is set here too.
+// the reach in front of it, the buying processor with the point its pieces leave from, and the
+// on-screen joystick (its own object, inactive until the first landing). The controller's
+// walking tuning is set here too.
 
 #include <memory>
 
