@@ -1,5 +1,6 @@
 #include "content/ads_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -78,11 +79,18 @@ engine::Result<AdSettings> LoadAdSettings(const std::filesystem::path& file,
   buffer << in.rdbuf();
   const std::string text = buffer.str();
 
-  auto parsed = engine::Data::ReadJson(file);
-  if (!parsed) return engine::Error{parsed.ErrorMessage()};
+  json root;
+  try {
+    root = json::parse(text);
+  } catch (const json::parse_error& e) {
+    // The parser's own message quotes the text it read, which may be the key: only the line.
+    const size_t byte = std::min(text.size(), e.byte > 0 ? static_cast<size_t>(e.byte - 1) : size_t{0});
+    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(byte), '\n'));
+    return engine::Error{engine::Data::Describe(file, line, "not valid JSON (parse error)")};
+  }
   AdSettings settings;
   try {
-    settings = Parse(parsed.Value());
+    settings = Parse(root);
   } catch (const engine::DataFieldError& e) {
     return engine::Error{engine::Data::Describe(file, engine::Data::LineOfKey(text, e.key), e.what())};
   } catch (const json::exception& e) {

@@ -38,6 +38,8 @@ struct Format {
   std::string ShowCall() const { return kit == AdFormat::Rewarded ? "ShowRewardedAd" : "ShowInterstitial"; }
 };
 
+void PrintTo(const Format& f, std::ostream* out) { *out << f.name; }
+
 const Format kReward{AdFormat::Rewarded, AdsManage::AdType::Reward, Notice::ReceivedReward, "Reward"};
 const Format kInterstitial{AdFormat::Interstitial, AdsManage::AdType::Interstitial, Notice::RevenuePaid, "Interstitial"};
 
