@@ -1,6 +1,10 @@
 // Every authored level builds in the game scene with every player tower joined to an enemy tower.
 
+#include <fstream>
+#include <map>
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "content/game_scene.h"
 #include "engine/core/data.h"
@@ -56,4 +60,36 @@ TEST_F(AuthoredLevelsTest, F1ReloadsTheGameSceneAndKeepsTheProgress) {
   EXPECT_EQ(GetScene().FindObjectsOfType<LevelControl::Level>(true).size(), 2u);
   EXPECT_EQ(engine::Prefs::Current().GetInt("LevelNumber", 0), 4);
   EXPECT_EQ(Tamsel::Scripts::LevelInfoContainer::CurrentUILevel(), 4);
+}
+
+// The enemy may buy only once its towers have risen (3 s after the start): a unit bought earlier
+// appears under the sea and drowns. Checked against the catalogue's prices.
+TEST(AuthoredLevelsData, NoEnemyPurchaseBeforeTheTowersHaveRisen) {
+  std::map<ResourceBehaviour::ResourceType, int> cheapest;
+  for (const char* unit : {"Archer", "Spearman", "Warrior"}) {
+    std::ifstream in(std::filesystem::path(BF_SOURCE_DIR) / "content/data/Units" / (std::string(unit) + ".json"));
+    const auto j = nlohmann::json::parse(in);
+    const std::string kind = j.at("ResourceInfo");
+    const auto type = kind == "Iron" ? ResourceBehaviour::ResourceType::Iron
+                      : kind == "Wood" ? ResourceBehaviour::ResourceType::Wood
+                                       : ResourceBehaviour::ResourceType::Stone;
+    const int price = j.at("Price");
+    if (!cheapest.count(type) || price < cheapest[type]) cheapest[type] = price;
+  }
+  auto list = LevelControl::LoadLevelList(std::filesystem::path(BF_SOURCE_DIR) / "content/data/levels/levels.txt");
+  ASSERT_TRUE(list.Ok()) << list.ErrorMessage();
+  for (const auto& level : list.Value()) {
+    SCOPED_TRACE(level.path.filename().string());
+    for (const auto& [type, price] : cheapest) {
+      int stock = 0;
+      for (const auto& [t, n] : level.stock)
+        if (t == type) stock = n;
+      float interval = 0;
+      for (const auto& [t, s] : level.income)
+        if (t == type) interval = s;
+      const int ticks = std::max(0, price - stock);
+      if (ticks > 0 && interval == 0) continue;  // never affordable
+      EXPECT_GE(static_cast<float>(ticks) * interval, 3.5f) << ResourceBehaviour::ResourceName(type);
+    }
+  }
 }
