@@ -122,7 +122,7 @@ void AddShopPanel(engine::Scene& scene, LevelControl::LevelLoader& loader) {
   auto& panel = root.AddComponent<Shop::ShopButtons>();
   panel._levelLoader = &loader;
   panel._shopPanel = &stripRect;
-  for (Shop::ShopButton* button : root.GetComponentsInChildren<Shop::ShopButton>()) {
+  for (Shop::ShopButton* button : root.GetComponentsInChildren<Shop::ShopButton>(true)) {  // root still inactive
     if (!button->UnitInfo) continue;
     auto* click = button->GetComponent<engine::Button>();
     switch (button->UnitInfo->UnitType) {

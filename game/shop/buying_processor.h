@@ -34,8 +34,9 @@ class BuyingProcessor final : public engine::Component {
  public:
   /// Scene data: where every piece starts, read when that piece is sent.
   engine::Handle<engine::GameObject> _spawnPoint;
-  /// Seconds of game time between two pieces of one purchase.
-  float _spawnDelay = 0.3f;
+  /// Seconds of game time between two pieces of one purchase. A double: 0.3f is a little more
+  /// than 0.3, enough for every wait to run a frame long on the 1/60 s clock.
+  double _spawnDelay = 0.3;
 
   /// Has `shopTower` charge the backpack for one unit of `unitType`; when paid, sends the
   /// pieces. A purchase that cannot be paid changes nothing.
