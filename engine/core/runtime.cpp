@@ -14,6 +14,10 @@ namespace engine {
 namespace {
 Runtime* g_current = nullptr;
 
+// Waits and delays given in single precision (0.3f is a little more than 0.3) must not slip a
+// frame: a microsecond is far below a frame and far above float rounding at game times.
+constexpr double kTimeTolerance = 1e-6;
+
 int64_t NowTicks() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -236,8 +240,8 @@ void Runtime::ResumeFrameWaits() {
     if (w.frame != _frameCount) {
       switch (w.kind) {
         case detail::WaitKind::Frame: ready = true; break;
-        case detail::WaitKind::GameSeconds: ready = _gameTime + 1e-9 >= w.until; break;
-        case detail::WaitKind::UnscaledSeconds: ready = _unscaledTime + 1e-9 >= w.until; break;
+        case detail::WaitKind::GameSeconds: ready = _gameTime + kTimeTolerance >= w.until; break;
+        case detail::WaitKind::UnscaledSeconds: ready = _unscaledTime + kTimeTolerance >= w.until; break;
         case detail::WaitKind::Until: ready = w.condition(); break;
         default: break;
       }

@@ -333,7 +333,7 @@ void Scene::RunScheduledDestruction(double gameTime) {
     any = false;
     std::vector<Handle<Object>> due;
     for (auto it = _scheduled.begin(); it != _scheduled.end();) {
-      if (it->endOfFrame || it->due <= gameTime + 1e-9) {
+      if (it->endOfFrame || it->due <= gameTime + 1e-6) {  // float delays must not slip a frame
         due.push_back(it->target);
         it = _scheduled.erase(it);
       } else {

@@ -138,3 +138,11 @@ TEST_F(FrameOrderTest, WaitsResumeInTheExpectedFrame) {
     EXPECT_NEAR(g_resumedAt, c.expectedResumeTime, 1e-9);
   }
 }
+
+TEST_F(FrameOrderTest, ASinglePrecisionWaitOfWholeFramesDoesNotSlipAFrame) {
+  auto& host = Make("host").AddComponent<WaitHost>();
+  g_resumedAt = -1;
+  host.StartCoroutine(WaitSeconds(static_cast<double>(0.3f)));  // 0.3f is a little more than 0.3
+  Frames(30);
+  EXPECT_NEAR(g_resumedAt, 18 * Runtime::kSimulatedFrame, 1e-9);
+}
