@@ -109,7 +109,13 @@ void AddLevelSurroundings(engine::Scene& scene, LevelControl::LevelLoader& loade
   auto& changer = player.AddComponent<Shop::CameraChanger>();
   changer._standart = &standard;
   changer._hight = &high;
-  engine::RenderSettings::Get().SetFogEndDistance(Shop::CameraChanger::FogStart);
+  // A light haze toward the horizon: the far side of the enemy level fades at the resting end
+  // distance and clears when the view rises at a shop.
+  auto& fog = engine::RenderSettings::Get();
+  fog.SetFog(true);
+  fog.SetFogColor(Palette::kSkyHorizon);
+  fog.SetFogStartDistance(36.0f);
+  fog.SetFogEndDistance(Shop::CameraChanger::FogStart);
 }
 
 }  // namespace content
