@@ -1,4 +1,4 @@
-// bridgefall: the game, in a window or headless.
+// bridgefall: the game, in a window or headless, played by a person or by the autoplay bot.
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/autoplay.h"
 #include "content/game_scene.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -30,12 +31,14 @@ std::filesystem::path DefaultSaveDir() {
 int main(int argc, char** argv) {
   CLI::App cli{"Bridgefall: mine, buy units, take the enemy's towers."};
   bool headless = false;
+  bool autoplay = false;
   int frames = 0;
   std::string saveDir = DefaultSaveDir().string();
   std::string dataDir;
   uint64_t seed = 0x5eed;
   std::string screenshot;
   cli.add_flag("--headless", headless, "Run without a window, on the simulated clock");
+  cli.add_flag("--autoplay", autoplay, "The bot plays (headless: one line per level event and a summary on standard output)");
   cli.add_option("--frames", frames, "Stop after this many frames (0: run until closed)")->check(CLI::NonNegativeNumber);
   cli.add_option("--save-dir", saveDir, "Folder for prefs.json, analytics.db and the log")->capture_default_str();
   cli.add_option("--data-dir", dataDir, "Folder of the authored data (default: the source tree's content/data)");
@@ -76,11 +79,27 @@ int main(int argc, char** argv) {
     return 1;
   }
 #endif
+  std::unique_ptr<app::Autoplay> bot;  // goes before the runtime
+  if (autoplay) {
+    app::Autoplay::Reporter report;
+    if (headless) {
+      report = [](const std::string& line) { std::cout << line << std::endl; };
+      // The demo's lines are on standard output; the log file still gets every line.
+      engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+    }
+    bot = std::make_unique<app::Autoplay>(runtime, std::move(report));
+  }
   runtime.LoadSceneNow(content::kGameScene);
   if (frames > 0) {
     runtime.RunFrames(frames);
   } else {
     while (!runtime.QuitRequested()) runtime.Frame();
+  }
+  if (bot) {
+    if (headless)
+      std::cout << bot->Summary() << std::endl;
+    else
+      engine::Log::Info(bot->Summary());
   }
 #if BF_HAVE_RENDER
   if (!screenshot.empty()) {

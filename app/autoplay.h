@@ -1,0 +1,205 @@
+#pragma once
+// The autoplay bot: plays the game scene the way a person at the controls would, and only
+// through the input queue. It looks at the scene like a player looks at the screen (where the
+// character, the trees and rocks, the towers and the shop panel are, what the backpack holds,
+// which screen is up) and answers with taps and the gamepad stick:
+//
+//   start screen   a tap in the middle of the screen
+//   playing        walk to the nearest resource point that can be mined and whose resource pays
+//                  for a unit the shop offers; stand there until a price's worth is held; walk
+//                  into the shop zone in front of a tower (the one whose lane is worst off, else
+//                  the nearest) and tap each affordable unit button; then back to mining
+//   win screen     a tap on "No, thanks" (or the plain claim)
+//   lose screen    wait for the countdown (or tap the retry button where there is one)
+//
+// Steering is a direct seek on the ground plane toward the next tile of the shortest way over the
+// level's open tiles (round water, rocks, trees and towers), then straight at the target from
+// the tile next to it; with a short stuck check: when the character has hardly moved for a
+// moment (a unit in the way, a wall), it sidesteps, to the other side each time it stays stuck.
+//
+// It decides at the end of every frame; what it queues lands in the next frame's input. It uses
+// no random numbers and reads time from the runtime's clocks, so on the simulated clock the same
+// seed gives the same game. Works in the window too: a player's own drag on the joystick wins
+// over the bot's stick.
+//
+// One per runtime, destroyed before it. Survives scene reloads (it finds everything again).
+
+#include <cstdint>
+#include <functional>
+#include <compare>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/runtime.h"
+#include "game/level/game_types.h"
+
+namespace engine {
+class GameObject;
+class Joystick;
+class RectTransform;
+}  // namespace engine
+namespace LevelControl {
+class Level;
+class LevelLoader;
+}  // namespace LevelControl
+namespace BattleBehaviour {
+class ShopTower;
+class UnitSpawner;
+}  // namespace BattleBehaviour
+namespace ResourceBehaviour {
+class ResourcePoint;
+}
+namespace Shop {
+class ShopButton;
+class ShopItem;
+}  // namespace Shop
+namespace Tamsel::UI::Scripts {
+class InGameScreen;
+class LoseScreen;
+class TapToStart;
+class UIManager;
+class WinScreen;
+}  // namespace Tamsel::UI::Scripts
+namespace UnitsBehaviour::Player {
+class Mining;
+}
+
+namespace app {
+
+class Autoplay {
+ public:
+  /// Receives one line per level event (start, purchase, win, loss).
+  using Reporter = std::function<void(const std::string& line)>;
+
+  struct Tally {
+    int levelsStarted = 0;
+    int levelsWon = 0;
+    int levelsLost = 0;
+    int unitsBought = 0;
+  };
+
+  /// The pointer the bot taps with: a finger of its own, so a person's mouse in the window
+  /// never mixes with it.
+  static constexpr int kFinger = 41;
+
+  explicit Autoplay(engine::Runtime& runtime, Reporter reporter = {});
+  ~Autoplay();
+  Autoplay(const Autoplay&) = delete;
+  Autoplay& operator=(const Autoplay&) = delete;
+
+  const Tally& Counts() const { return _tally; }
+  /// One line: frames and game time so far, levels started, won and lost, units bought.
+  std::string Summary() const;
+
+ private:
+  enum class Screen { None, Start, Playing, Won, Lost };
+
+  struct Offer {
+    Shop::ShopButton* button;
+    ResourceBehaviour::ResourceType resource;
+    int price;
+    UnitsBehaviour::UnitType type;
+  };
+  struct Tap {
+    UnitsBehaviour::UnitType type;
+    ResourceBehaviour::ResourceType resource;
+    int price;
+    int before;   // what the backpack held of the resource when tapped
+    double at;    // game time of the tap
+  };
+
+  void Think();
+  void FindScene();
+  Screen Observe() const;
+  void OnScreenChanged(Screen from, Screen to);
+
+  void OnStartScreen();
+  void OnWinScreen();
+  void OnLoseScreen();
+  void Play();
+  void GoMining(const std::vector<Offer>& offers);
+  void GoShopping(const std::vector<Offer>& offers);
+  void WatchPurchase();
+
+  std::vector<Offer> Offers() const;
+  ResourceBehaviour::ResourcePoint* ChoosePoint(const std::vector<Offer>& offers);
+  Shop::ShopItem* ChooseZone();
+  engine::Vec3 CharacterAt() const;
+
+  /// Steers toward `target` on the ground plane; true once within `near` of it.
+  bool Seek(engine::Vec3 target, float near);
+  /// Where to head for on the way to `target`: the middle of the next tile on the shortest way
+  /// over the level's open ground, or `target` itself from the tile next to it (or when there
+  /// is no way over the tiles).
+  engine::Vec3 Waypoint(engine::Vec3 from, engine::Vec3 target);
+  void MapLevel(const LevelControl::Level& level);
+  void Hold();
+  void Stick(engine::Vec2 direction);
+  void TapAt(engine::Vec2 screen);
+  bool TapButton(const engine::RectTransform& rect);
+
+  void Report(const std::string& line);
+  std::string Stamp() const;
+  int LevelNumber() const;
+
+  engine::Runtime& _runtime;
+  Reporter _reporter;
+  int _handler = 0;
+  Tally _tally;
+
+  // What the scene holds; found again when the scene is rebuilt.
+  engine::Handle<Tamsel::UI::Scripts::UIManager> _ui;
+  std::vector<engine::Handle<Tamsel::UI::Scripts::WinScreen>> _winScreens;
+  std::vector<engine::Handle<Tamsel::UI::Scripts::LoseScreen>> _loseScreens;
+  engine::Handle<Tamsel::UI::Scripts::InGameScreen> _inGame;
+  engine::Handle<Tamsel::UI::Scripts::TapToStart> _tapToStart;
+  engine::Handle<LevelControl::LevelLoader> _loader;
+  engine::Handle<BattleBehaviour::UnitSpawner> _spawner;
+  engine::Handle<engine::GameObject> _character;
+  engine::Handle<UnitsBehaviour::Player::Mining> _mining;
+  engine::Handle<engine::Joystick> _joystick;
+  int64_t _lookedAt = -1000;  // frame of the last search
+
+  // The game flow as seen on screen.
+  Screen _screen = Screen::None;
+  double _screenSince = 0.0;  // unscaled time the screen came up
+  double _lastTap = -1e9;     // unscaled time
+  int _level = 0;
+  std::string _levelName;
+  double _levelStartedAt = 0.0;  // game time
+  int _levelBought = 0;
+
+  // Playing.
+  engine::Handle<ResourceBehaviour::ResourcePoint> _point;
+  engine::Handle<Shop::ShopItem> _zone;
+  bool _shopping = false;
+  std::optional<Tap> _tap;
+  engine::Vec2 _stick{0.0f};
+
+  // The game level's tiles: open ground, and the tiles a rock, tree or tower stands on.
+  struct Cell {
+    int x = 0, z = 0;
+    auto operator<=>(const Cell&) const = default;
+  };
+  Cell CellOf(engine::Vec3 position) const;
+  engine::Vec3 CentreOf(Cell cell) const;
+  engine::Handle<LevelControl::Level> _mapped;
+  engine::Vec3 _origin{0.0f};
+  std::set<Cell> _open;
+
+  // Steering.
+  bool _seeking = false;
+  engine::Vec3 _sample{0.0f};
+  double _sampleAt = 0.0;
+  int _stuck = 0;
+  float _bestDistance = 0.0f;
+  Cell _lastCell;
+  double _sidestepUntil = -1.0;
+  engine::Vec2 _sidestep{0.0f};
+};
+
+}  // namespace app
