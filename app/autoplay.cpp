@@ -130,9 +130,9 @@ std::string Autoplay::Summary() const {
 // --- Looking at the screen ------------------------------------------------------------------
 
 void Autoplay::Think() {
-  const bool lost = _ui.Get() == nullptr || _character.Get() == nullptr || _loader.Get() == nullptr;
+  const bool missing = _ui.Get() == nullptr || _character.Get() == nullptr || _loader.Get() == nullptr;
   // A scene that is not there (yet) is looked for twice a second, not every frame.
-  if (lost && _runtime.FrameCount() - _lookedAt >= 30) FindScene();
+  if (missing && _runtime.FrameCount() - _lookedAt >= 30) FindScene();
   const Screen now = Observe();
   if (now != _screen) {
     OnScreenChanged(_screen, now);
