@@ -551,10 +551,7 @@ void Autoplay::TapAt(Vec2 screen) {
   _lastTap = _runtime.UnscaledTime();
 }
 
-bool Autoplay::TapButton(const engine::RectTransform& rect) {
-  TapAt(engine::UiSystem::ScreenCenter(rect));
-  return true;
-}
+void Autoplay::TapButton(const engine::RectTransform& rect) { TapAt(engine::UiSystem::ScreenCenter(rect)); }
 
 // --- Reports --------------------------------------------------------------------------------
 

@@ -140,7 +140,8 @@ class Autoplay {
   void Hold();
   void Stick(engine::Vec2 direction);
   void TapAt(engine::Vec2 screen);
-  bool TapButton(const engine::RectTransform& rect);
+  /// A tap in the middle of `rect`, where a player's finger lands on it.
+  void TapButton(const engine::RectTransform& rect);
 
   void Report(const std::string& line);
   std::string Stamp() const;
