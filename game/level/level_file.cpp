@@ -210,21 +210,21 @@ class Parser {
     const auto words = Words(s.substr(eq + 1));
     if (words.empty()) return Fail(line, "the legend entry names no kind");
     const std::string kind = Lower(words[0]);
-    CellSpec spec;
+    CellSpec cell;
     auto arity = [&](size_t n) { return words.size() == n + 1; };
     if (kind == "ground" && arity(0)) {
-      spec.kind = CellKind::Ground;
+      cell.kind = CellKind::Ground;
     } else if (kind == "water" && arity(0)) {
-      spec.kind = CellKind::Water;
+      cell.kind = CellKind::Water;
     } else if (kind == "empty" && arity(0)) {
-      spec.kind = CellKind::Empty;
+      cell.kind = CellKind::Empty;
     } else if (kind == "tower" && arity(0)) {
-      spec.kind = CellKind::Tower;
+      cell.kind = CellKind::Tower;
     } else if (kind == "decoration" && arity(1)) {
-      spec.kind = CellKind::Decoration;
-      spec.decoration = words[1];
+      cell.kind = CellKind::Decoration;
+      cell.decoration = words[1];
     } else if (kind == "resource" && arity(3)) {
-      spec.kind = CellKind::Resource;
+      cell.kind = CellKind::Resource;
       auto type = ParseResource(words[1]);
       if (!type) return Fail(line, "unknown resource \"" + words[1] + "\" (Iron, Stone or Wood)");
       auto amount = ParseNumber(words[2]);
@@ -232,14 +232,14 @@ class Parser {
       if (!amount || *amount != static_cast<int>(*amount) || *amount < 0 || *amount > 10)
         return Fail(line, "a resource amount is a whole number from 0 to 10");
       if (!respawn || *respawn < 0 || *respawn > 60) return Fail(line, "a respawn time is 0 to 60 seconds");
-      spec.resource = *type;
-      spec.amount = static_cast<int>(*amount);
-      spec.respawnTime = static_cast<float>(*respawn);
+      cell.resource = *type;
+      cell.amount = static_cast<int>(*amount);
+      cell.respawnTime = static_cast<float>(*respawn);
     } else {
       return Fail(line, "unknown legend entry: use ground, water, empty, tower, \"decoration <name>\" or "
                         "\"resource <Iron|Stone|Wood> <amount> <respawn seconds>\"");
     }
-    legend[symbol[0]] = spec;
+    legend[symbol[0]] = cell;
     return std::nullopt;
   }
 

@@ -38,9 +38,9 @@ TEST_F(LevelTest, TheProbeRunsFromAheadOfTheRaisedTowerForAHundredUnits) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    LevelSpec game{"game", false, {}, {{3, 0, 0}}, {}};
+    LevelLayout game{"game", false, {}, {{3, 0, 0}}, {}};
     // The enemy level's only tile is far behind; the block is what the probe may hit.
-    LevelSpec enemy{"enemy", false, {{0, 0, 200}}, {}, {{c.block, c.blockSize}}};
+    LevelLayout enemy{"enemy", false, {{0, 0, 200}}, {}, {{c.block, c.blockSize}}};
     MakeScene({game, enemy}, [](LevelLoader& l) { l._distanceBetweenLevels = 20.0f; });
     Frames(1);
     Enemy().transform().SetPosition({3, 0, 20});  // as if placed by the nearest tile at local z 0
@@ -50,8 +50,8 @@ TEST_F(LevelTest, TheProbeRunsFromAheadOfTheRaisedTowerForAHundredUnits) {
 }
 
 TEST_F(LevelTest, TheEnemyTowerStandsAtTheHitObjectLessItsDepth) {
-  LevelSpec game{"game", false, {}, {{3, 0, 0}}, {}};
-  LevelSpec enemy{"enemy", false, {{0, 0, 200}}, {}, {{{0, 0, 0}, {2, 2, 4}}}};
+  LevelLayout game{"game", false, {}, {{3, 0, 0}}, {}};
+  LevelLayout enemy{"enemy", false, {{0, 0, 200}}, {}, {{{0, 0, 0}, {2, 2, 4}}}};
   MakeScene({game, enemy}, [](LevelLoader& l) { l._distanceBetweenLevels = 20.0f; });
   Frames(1);
   Enemy().transform().SetPosition({3, 0, 20});
@@ -70,8 +70,8 @@ TEST_F(LevelTest, TheEnemyTowerStandsAtTheHitObjectLessItsDepth) {
 TEST_F(LevelTest, ATowerThatFindsNothingGoesWithItsTileAndTheOthersKeepTheirOrder) {
   // Three towers; the enemy level has ground ahead of the first and the third, and in the middle
   // column only far beyond the probe's reach (it keeps the levels' median columns lined up).
-  LevelSpec game{"game", false, Grid({0, 2, 4, 6, 8}, {0}), {{0, 0, 2}, {4, 0, 2}, {8, 0, 2}}, {}};
-  LevelSpec enemy{"enemy", false, Grid({0, 8}, {0, 2}), {}, {}};
+  LevelLayout game{"game", false, Grid({0, 2, 4, 6, 8}, {0}), {{0, 0, 2}, {4, 0, 2}, {8, 0, 2}}, {}};
+  LevelLayout enemy{"enemy", false, Grid({0, 8}, {0, 2}), {}, {}};
   enemy.tiles.push_back({4, 0, 200});
   MakeScene({game, enemy});
   Frames(1);

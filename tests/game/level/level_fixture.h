@@ -25,7 +25,7 @@ namespace leveltest {
 using engine::Vec3;
 
 /// What a test level holds: ground tiles and tower tiles at local positions.
-struct LevelSpec {
+struct LevelLayout {
   std::string name = "level";
   bool tutorial = false;
   std::vector<Vec3> tiles;
@@ -34,15 +34,15 @@ struct LevelSpec {
   std::vector<std::pair<Vec3, Vec3>> blocks;
 };
 
-inline engine::Prefab MakeLevel(const LevelSpec& spec) {
-  return engine::Prefab(spec.name, [spec](engine::GameObject& root) {
+inline engine::Prefab MakeLevel(const LevelLayout& layout) {
+  return engine::Prefab(layout.name, [layout](engine::GameObject& root) {
     auto& level = root.AddComponent<LevelControl::Level>();
-    level.IsTutorial = spec.tutorial;
+    level.IsTutorial = layout.tutorial;
     engine::Scene& scene = root.GetScene();
-    for (Vec3 p : spec.tiles) scene.Instantiate(content::TilePrefab(), p, engine::kQuatIdentity, &root.transform());
-    for (Vec3 p : spec.towers)
+    for (Vec3 p : layout.tiles) scene.Instantiate(content::TilePrefab(), p, engine::kQuatIdentity, &root.transform());
+    for (Vec3 p : layout.towers)
       scene.Instantiate(content::TowerTilePrefab(), p, engine::kQuatIdentity, &root.transform());
-    for (auto [p, size] : spec.blocks) {
+    for (auto [p, size] : layout.blocks) {
       engine::GameObject& block = scene.CreateObject("Block", &root.transform());
       block.SetLayer(content::kTileLayer);
       block.transform().SetLocalPosition(p);
@@ -63,7 +63,7 @@ class LevelTest : public testsupport::RuntimeTest {
  protected:
   /// The hub first, then the loader with these levels; runs no frame. `configure` may change the
   /// loader's scene data before it wakes.
-  LevelControl::LevelLoader& MakeScene(const std::vector<LevelSpec>& levels,
+  LevelControl::LevelLoader& MakeScene(const std::vector<LevelLayout>& levels,
                                        const std::function<void(LevelControl::LevelLoader&)>& configure = {}) {
     engine::GameObject& hubObject = Make("Communicator");
     hubObject.SetActive(false);

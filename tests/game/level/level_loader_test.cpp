@@ -20,7 +20,7 @@ void ExpectNear(Vec3 a, Vec3 b) {
 }
 
 // Four columns at x = 0, 2, 4, 6 and rows z = 0 to 10.
-LevelSpec Field(const std::string& name, bool tutorial = false) {
+LevelLayout Field(const std::string& name, bool tutorial = false) {
   return {name, tutorial, Grid({0, 2, 4, 6}, {0, 2, 4, 6, 8, 10}), {}, {}};
 }
 }  // namespace

@@ -43,7 +43,7 @@ class Recorder final : public engine::Component {
   }
 };
 
-struct PieceSpec {
+struct PieceSetup {
   float mass = 1.0f;
   bool gravity = true;
   float flyTime = 1.0f;
@@ -61,16 +61,16 @@ class MiningPieceTest : public PlayerTest {
     walker = &end->AddComponent<Walker>();
   }
 
-  MiningPiece& Spawn(const PieceSpec& spec, Vec3 at, Vec3 direction) {
-    engine::Prefab prefab("Piece", [spec](engine::GameObject& root) {
+  MiningPiece& Spawn(const PieceSetup& setup, Vec3 at, Vec3 direction) {
+    engine::Prefab prefab("Piece", [setup](engine::GameObject& root) {
       auto& body = root.AddComponent<engine::Rigidbody>();
-      body.SetMass(spec.mass);
-      body.SetUseGravity(spec.gravity);
+      body.SetMass(setup.mass);
+      body.SetUseGravity(setup.gravity);
       root.AddComponent<engine::BoxCollider>().SetSize(Vec3(0.2f));
       auto& piece = root.AddComponent<MiningPiece>();
-      piece.ResourceType = spec.type;
-      piece._flyTime = spec.flyTime;
-      piece._revertTime = spec.revertTime;
+      piece.ResourceType = setup.type;
+      piece._flyTime = setup.flyTime;
+      piece._revertTime = setup.revertTime;
     });
     engine::GameObject& object = engine::Instantiate(prefab, at, engine::kQuatIdentity);
     auto& piece = *object.GetComponent<MiningPiece>();
