@@ -1,6 +1,9 @@
 # bf_warnings(target): the project's own code builds clean under these.
 function(bf_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # GCC 12 reports -Wrestrict falsely on std::string concatenation at -O2 (its bug 105329).
+  target_compile_options(${target} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 endfunction()
 
 # bf_module(name folder... DEPS ...): a static library of every .cpp directly in the folders

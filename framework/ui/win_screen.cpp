@@ -46,10 +46,10 @@ void WinScreen::UpdateStats() {
   const int32_t v = money != nullptr ? money->VirtualAmount() : 0;
   if (v > 0) {
     label->SetColor(kPositiveColor);
-    label->SetText("+" + std::to_string(v));
+    label->SetText(std::string("+").append(std::to_string(v)));  // not operator+: GCC 12 warns falsely
   } else if (v < 0) {
     label->SetColor(kNegativeColor);
-    label->SetText("-" + std::to_string(-static_cast<int64_t>(v)));
+    label->SetText(std::string("-").append(std::to_string(-static_cast<int64_t>(v))));
   } else {
     label->SetText("0");  // the colour stays as it was
   }
