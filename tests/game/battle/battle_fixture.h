@@ -22,6 +22,7 @@
 #include "game/battle/unit_spawner.h"
 #include "game/level/water.h"
 #include "runtime_fixture.h"
+#include "stand_in_loader.h"
 
 namespace battletest {
 
@@ -29,13 +30,7 @@ using engine::Vec3;
 using UnitsBehaviour::PlayerType;
 using UnitsBehaviour::UnitType;
 
-/// Two levels, the first a tutorial; building one does nothing (the tests place what they need).
-class StandInLoader final : public engine::Component, public Tamsel::Scripts::ILevelLoader {
- public:
-  int32_t LevelsCount() const override { return 2; }
-  bool IsTutorialLevel(int32_t index) const override { return index == 0; }
-  void CreateLevel() override {}
-};
+using testsupport::StandInLoader;
 
 /// Counts the hub's win and loss events.
 struct Outcomes {

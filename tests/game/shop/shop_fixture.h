@@ -41,6 +41,7 @@
 #include "game/shop/shop_item.h"
 #include "kits/haptics/haptics.h"
 #include "runtime_fixture.h"
+#include "stand_in_loader.h"
 
 namespace shoptest {
 
@@ -50,13 +51,7 @@ using UnitsBehaviour::PlayerType;
 using UnitsBehaviour::UnitType;
 using UnitsBehaviour::Player::BackPack;
 
-/// Two levels; building one does nothing (the tests place what they need).
-class StandInLoader final : public engine::Component, public Tamsel::Scripts::ILevelLoader {
- public:
-  int32_t LevelsCount() const override { return 2; }
-  bool IsTutorialLevel(int32_t index) const override { return index == 0; }
-  void CreateLevel() override {}
-};
+using testsupport::StandInLoader;
 
 /// The character's shop parts: the buying processor with its spawn point, the camera changer
 /// with the two cameras, on a character motor whose capsule the zones see.
