@@ -17,15 +17,15 @@ Transform& Component::transform() const { return _owner->transform(); }
 void Component::SetEnabled(bool enabled) {
   if (_enabled == enabled) return;
   _enabled = enabled;
-  if (IsAlive()) _owner->GetScene().OnComponentEnabledChanged(*this);
+  if (Exists()) _owner->GetScene().OnComponentEnabledChanged(*this);
 }
 
 bool Component::IsActiveAndEnabled() const {
-  return IsAlive() && _enabled && _awoken && _owner->ActiveInHierarchy();
+  return Exists() && _enabled && _awoken && _owner->ActiveInHierarchy();
 }
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
-  if (!routine || !IsAlive() || !_owner->ActiveInHierarchy()) return {};
+  if (!routine || !Exists() || !_owner->ActiveInHierarchy()) return {};
   auto task = std::make_shared<RoutineTask>();
   task->root = routine.Release();
   task->root.promise().task = task.get();

@@ -21,7 +21,7 @@ void GameObject::SetLayer(int layer) {
 void GameObject::SetActive(bool active) {
   if (_activeSelf == active) return;
   _activeSelf = active;
-  if (IsAlive()) _scene->OnActiveSelfChanged(*this);
+  if (Exists()) _scene->OnActiveSelfChanged(*this);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
@@ -35,7 +35,7 @@ void GameObject::SendMessage(std::string_view name) {
   // A handler may add components; index, don't iterate.
   for (size_t i = 0; i < _components.size(); ++i) {
     Component* c = _components[i].get();
-    if (c->IsAlive()) c->ReceiveMessage(name);
+    if (c->Exists()) c->ReceiveMessage(name);
   }
 }
 

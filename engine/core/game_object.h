@@ -53,7 +53,7 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : _components)
-      if (c->IsAlive())
+      if (c->Exists())
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
@@ -61,7 +61,7 @@ class GameObject final : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : _components)
-      if (c->IsAlive())
+      if (c->Exists())
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     return out;
   }
@@ -102,7 +102,7 @@ class GameObject final : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !_activeInHierarchy) return;
     for (const auto& c : _components)
-      if (c->IsAlive())
+      if (c->Exists())
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     for (Transform* child : _transform.Children())
       child->gameObject().CollectInChildren(out, includeInactive);

@@ -19,8 +19,9 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  /// False from the moment the object is destroyed (also when destroyed at once).
-  bool IsAlive() const { return !_destroyed; }
+  /// False from the moment the object is destroyed (also when destroyed at once). Named apart
+  /// from the game's health test (IDamageable::IsAlive), which would hide it.
+  bool Exists() const { return !_destroyed; }
   uint32_t SlotIndex() const { return _slot; }
   uint32_t Generation() const { return _generation; }
 

@@ -52,7 +52,7 @@ GameObject& Scene::InstantiateImpl(const Prefab& prefab, Transform* parent, cons
   // The copy is complete and posed: wake it, parents before children, then enable it.
   std::vector<GameObject*> built;
   for (GameObject* g : _buildRoots) {
-    if (!g->IsAlive()) continue;
+    if (!g->Exists()) continue;
     const Transform* p = g->_transform.Parent();
     if (p != nullptr && p->gameObject()._inBuild) continue;  // reached from its top-most built ancestor
     Walk(*g, built);
@@ -61,10 +61,10 @@ GameObject& Scene::InstantiateImpl(const Prefab& prefab, Transform* parent, cons
   for (GameObject* g : built) g->_inBuild = false;
   WakeAll(built);
   for (GameObject* g : built) {
-    if (!g->IsAlive() || !g->ActiveInHierarchy()) continue;
+    if (!g->Exists() || !g->ActiveInHierarchy()) continue;
     for (size_t i = 0; i < g->_components.size(); ++i) {
       Component* c = g->_components[i].get();
-      if (c->IsAlive() && c->_awoken && c->_enabled && g->ActiveInHierarchy()) {
+      if (c->Exists() && c->_awoken && c->_enabled && g->ActiveInHierarchy()) {
         c->EnableNow();
         Register(*c);
       }
@@ -81,10 +81,10 @@ void Scene::Walk(GameObject& top, std::vector<GameObject*>& out) {
 void Scene::WakeAll(const std::vector<GameObject*>& objects) {
   for (int pass = 0; pass < 2; ++pass)
     for (GameObject* g : objects) {
-      if (!g->IsAlive() || !g->ActiveInHierarchy()) continue;
+      if (!g->Exists() || !g->ActiveInHierarchy()) continue;
       for (size_t i = 0; i < g->_components.size(); ++i) {
         Component* c = g->_components[i].get();
-        if (c->IsAlive() && !c->_awoken && (c->WakePass() == 0) == (pass == 0)) Awaken(*c);
+        if (c->Exists() && !c->_awoken && (c->WakePass() == 0) == (pass == 0)) Awaken(*c);
       }
     }
 }
@@ -96,7 +96,7 @@ void Scene::Awaken(Component& c) {
 
 // Puts an enabled component on the start queue and the lists of the per-frame hooks it has.
 void Scene::Register(Component& c) {
-  if (!c.IsAlive()) return;
+  if (!c.Exists()) return;
   if (!c._started && !c._startQueued) {
     c._startQueued = true;
     _startQueue.emplace_back(&c);
@@ -111,7 +111,7 @@ void Scene::OnComponentAdded(Component& c) {
   if (_buildDepth > 0 || g._inBuild) return;  // wakes with its copy
   if (!g.ActiveInHierarchy()) return;          // wakes when first activated
   Awaken(c);
-  if (c.IsAlive() && c._enabled && g.ActiveInHierarchy()) {
+  if (c.Exists() && c._enabled && g.ActiveInHierarchy()) {
     c.EnableNow();
     Register(c);
   }
@@ -155,7 +155,7 @@ void Scene::RefreshActive(GameObject& top) {
   for (GameObject* g : up) {
     for (size_t i = 0; i < g->_components.size(); ++i) {
       Component* c = g->_components[i].get();
-      if (c->IsAlive() && c->_awoken && c->_enabled && g->ActiveInHierarchy()) {
+      if (c->Exists() && c->_awoken && c->_enabled && g->ActiveInHierarchy()) {
         c->EnableNow();
         Register(*c);
       }
@@ -185,7 +185,7 @@ size_t Scene::RootIndex(const GameObject& object) const {
 }
 
 void Scene::Destroy(Object& target, double delaySeconds) {
-  if (!target.IsAlive()) return;
+  if (!target.Exists()) return;
   const double now = Runtime::Exists() ? Runtime::Current().GameTime() : 0.0;
   _scheduled.push_back({Handle<Object>(&target), now + std::max(0.0, delaySeconds), delaySeconds <= 0.0});
 }
@@ -204,7 +204,7 @@ void Scene::DontDestroyOnLoad(GameObject& object) {
 }
 
 void Scene::DestroyObjectNow(GameObject& object) {
-  if (!object.IsAlive() || object._destroying) return;
+  if (!object.Exists() || object._destroying) return;
   std::vector<GameObject*> all;
   Walk(object, all);
   for (GameObject* g : all) g->_destroying = true;
@@ -215,7 +215,7 @@ void Scene::DestroyObjectNow(GameObject& object) {
   for (GameObject* g : all)
     for (size_t i = 0; i < g->_components.size(); ++i) {
       Component* c = g->_components[i].get();
-      if (c->IsAlive() && c->_awoken && !c->_destroying) {
+      if (c->Exists() && c->_awoken && !c->_destroying) {
         c->_destroying = true;
         c->OnDestroy();
       }
@@ -247,7 +247,7 @@ void Scene::DestroyObjectNow(GameObject& object) {
 }
 
 void Scene::DestroyComponentNow(Component& component) {
-  if (!component.IsAlive() || component._destroying) return;
+  if (!component.Exists() || component._destroying) return;
   component._destroying = true;
   component.DisableNow();
   component.StopAllCoroutines();
@@ -264,7 +264,7 @@ void Scene::DestroyComponentNow(Component& component) {
 void Scene::Clear(bool includePersistent) {
   std::vector<GameObject*> roots = _roots;
   for (GameObject* g : roots)
-    if (g->IsAlive() && (includePersistent || !g->_persistent)) DestroyObjectNow(*g);
+    if (g->Exists() && (includePersistent || !g->_persistent)) DestroyObjectNow(*g);
   _scheduled.clear();
 }
 

@@ -306,7 +306,7 @@ bool Animator::FireEvents(Playback& pb, uint64_t serial) {
       if (!inside) continue;
       SendEvent(e.functionName);
       // The handler may have replaced the state or ended the animator.
-      if (!IsAlive() || !IsActiveAndEnabled() || _serial != serial || pb.state != state) return false;
+      if (!Exists() || !IsActiveAndEnabled() || _serial != serial || pb.state != state) return false;
     }
   return true;
 }
@@ -317,7 +317,7 @@ void Animator::SendEvent(const std::string& functionName) {
   // A handler may add components; index, don't iterate.
   for (size_t i = 0; i < owner.Components().size(); ++i) {
     Component* c = owner.Components()[i].get();
-    if (c->IsAlive() && c->ReceiveMessage(functionName)) received = true;
+    if (c->Exists() && c->ReceiveMessage(functionName)) received = true;
   }
   if (!received && std::find(_unreceived.begin(), _unreceived.end(), functionName) == _unreceived.end()) {
     _unreceived.push_back(functionName);

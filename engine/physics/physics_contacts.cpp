@@ -36,7 +36,7 @@ template <class Fn>
 void CallSide(GameObject* object, GameObject* bodyObject, Fn&& fn) {
   std::vector<std::pair<Handle<Component>, ContactReceiver*>> receivers;
   auto collect = [&](GameObject* g) {
-    if (g == nullptr || !g->IsAlive()) return;
+    if (g == nullptr || !g->Exists()) return;
     for (const auto& c : g->Components())
       if (c->IsActiveAndEnabled())
         if (auto* r = dynamic_cast<ContactReceiver*>(c.get())) receivers.emplace_back(Handle<Component>(c.get()), r);
@@ -94,9 +94,9 @@ void PhysicsWorld::Impl::FlushExits() {
     const std::vector<detail::ExitCall> calls = std::move(pendingExits);
     pendingExits.clear();
     for (const detail::ExitCall& call : calls) {
-      if (call.toA && call.a->IsAlive())
+      if (call.toA && call.a->Exists())
         CallSide(&call.a->gameObject(), call.aBody.Get(), [&](ContactReceiver& r) { r.OnTriggerExit(*call.b); });
-      if (call.toB && call.b->IsAlive())
+      if (call.toB && call.b->Exists())
         CallSide(&call.b->gameObject(), call.bBody.Get(), [&](ContactReceiver& r) { r.OnTriggerExit(*call.a); });
     }
   }
@@ -173,7 +173,7 @@ void PhysicsWorld::Impl::UpdateContacts(int64_t step) {
     const Handle<GameObject> aBody = BodyObject(p.a), bBody = BodyObject(p.b);
     if (p.trigger) {
       CallSide(&a->gameObject(), aBody.Get(), [&](ContactReceiver& r) { r.OnTriggerEnter(*b); });
-      if (b->IsAlive() && pairs.count(key) != 0)
+      if (b->Exists() && pairs.count(key) != 0)
         CallSide(&b->gameObject(), bBody.Get(), [&](ContactReceiver& r) { r.OnTriggerEnter(*a); });
       continue;
     }
@@ -189,7 +189,7 @@ void PhysicsWorld::Impl::UpdateContacts(int64_t step) {
     for (ContactPoint& cp : toB.contacts) cp.normal = -cp.normal;
     toB.impulse = -toA.impulse;
     CallSide(&a->gameObject(), aBody.Get(), [&](ContactReceiver& r) { r.OnCollisionEnter(toA); });
-    if (b->IsAlive() && pairs.count(key) != 0)
+    if (b->Exists() && pairs.count(key) != 0)
       CallSide(&b->gameObject(), bBody.Get(), [&](ContactReceiver& r) { r.OnCollisionEnter(toB); });
   }
 }

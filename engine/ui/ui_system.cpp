@@ -21,7 +21,7 @@ template <class I>
 GameObject* FindHandlerObject(GameObject* start) {
   for (Transform* t = start != nullptr ? &start->transform() : nullptr; t != nullptr; t = t->Parent()) {
     for (const auto& c : t->gameObject().Components())
-      if (c->IsAlive() && c->IsActiveAndEnabled() && dynamic_cast<I*>(c.get()) != nullptr) return &t->gameObject();
+      if (c->Exists() && c->IsActiveAndEnabled() && dynamic_cast<I*>(c.get()) != nullptr) return &t->gameObject();
   }
   return nullptr;
 }
@@ -32,7 +32,7 @@ template <class I>
 void Send(GameObject& object, const PointerEventData& data, void (I::*notice)(const PointerEventData&)) {
   std::vector<Handle<Component>> handlers;
   for (const auto& c : object.Components())
-    if (c->IsAlive() && dynamic_cast<I*>(c.get()) != nullptr) handlers.emplace_back(c.get());
+    if (c->Exists() && dynamic_cast<I*>(c.get()) != nullptr) handlers.emplace_back(c.get());
   for (const auto& h : handlers) {
     Component* c = h.Get();
     if (c == nullptr || !c->IsActiveAndEnabled()) continue;

@@ -2,9 +2,8 @@
 // What units attack: units and towers. Every distance to a target is measured from the position
 // of its Transform().
 //
-// IsAlive() here is the health test (health above 0). A component that implements this also
-// inherits engine::Object::IsAlive() (not yet destroyed); inside such a class the health test
-// hides it, so code that means "still exists" holds a handle and tests that instead.
+// IsAlive() here is the health test (health above 0); "not yet destroyed" is the engine's
+// Object::Exists().
 
 #include "engine/core/object.h"
 #include "game/level/game_types.h"

@@ -9,7 +9,7 @@
 namespace engine {
 
 void FeedbackPlayer::Play() {
-  if (!IsAlive() || !gameObject().ActiveInHierarchy()) return;
+  if (!Exists() || !gameObject().ActiveInHierarchy()) return;
   ++_playCount;
   std::vector<FeedbackStep> later;
   for (const FeedbackStep& step : _preset.steps) {

@@ -145,7 +145,7 @@ TEST_F(ShopScenario, TheCharacterBuysAnArcherAtItsTower) {
   for (int i = 0; i < 10 && !flying; ++i) {
     Frames(1);
     for (engine::GameObject* root : GetScene().Roots())
-      if (root->IsAlive() && root->Name() == "ResourcePiece Wood") flying = true;
+      if (root->Exists() && root->Name() == "ResourcePiece Wood") flying = true;
   }
   ASSERT_TRUE(flying) << "the tap bought: a piece flies";
   const double clicked = Rt().GameTime();

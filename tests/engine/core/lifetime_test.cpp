@@ -143,7 +143,7 @@ TEST_F(LifetimeTest, DestroyingAComponentLeavesItsObject) {
   Frames(1);
   EXPECT_FALSE(hp);
   EXPECT_EQ(go.GetComponent<Probe>(), nullptr);
-  EXPECT_TRUE(go.IsAlive());
+  EXPECT_TRUE(go.Exists());
 }
 
 TEST_F(LifetimeTest, SurvivingObjectsOutliveASceneLoad) {

@@ -131,7 +131,7 @@ class BattleTest : public testsupport::RuntimeTest {
   int CountNamed(const std::string& name) {
     int n = 0;
     for (engine::GameObject* root : GetScene().Roots())
-      if (root->Name() == name && root->IsAlive()) ++n;
+      if (root->Name() == name && root->Exists()) ++n;
     return n;
   }
 

@@ -235,7 +235,7 @@ class ShopTest : public testsupport::RuntimeTest {
   std::vector<engine::GameObject*> Named(const std::string& name) {
     std::vector<engine::GameObject*> found;
     for (engine::GameObject* root : GetScene().Roots())
-      if (root->Name() == name && root->IsAlive()) found.push_back(root);
+      if (root->Name() == name && root->Exists()) found.push_back(root);
     return found;
   }
   static std::string PieceName(ResourceType type) {
