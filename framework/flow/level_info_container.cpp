@@ -19,6 +19,15 @@ constexpr const char* kLevelNumberKey = "LevelNumber";
 constexpr const char* kPlayedLevelsCountKey = "playedLevelsCount";
 constexpr const char* kLevelLoopKey = "LevelLoop";
 
+// What a stored counter may hold; anything else in prefs.json reads as the counter's default.
+[[maybe_unused]] const bool kRulesRegistered = [] {
+  engine::Prefs::Register(kCurrentLevelKey, engine::PrefsRule::Int(0));
+  engine::Prefs::Register(kLevelNumberKey, engine::PrefsRule::Int(1));
+  engine::Prefs::Register(kPlayedLevelsCountKey, engine::PrefsRule::Int(0));
+  engine::Prefs::Register(kLevelLoopKey, engine::PrefsRule::Int(1));
+  return true;
+}();
+
 // The record's values of the run, kept by the runtime: a new run starts from scratch.
 struct RunValues final : engine::Service {
   explicit RunValues(engine::Runtime&) {}
@@ -91,14 +100,14 @@ std::string LevelInfoContainer::GetComplexity() {
 bool LevelInfoContainer::AnalyticsEnabled() { return Communicator::Instance().EnableAppmetrica; }
 
 void LevelInfoContainer::OnStart() {
-  SetPlayedLevelsCount(PlayedLevelsCount() + 1);
+  SetPlayedLevelsCount(engine::SaturatingAdd(PlayedLevelsCount(), 1));
   SetStartLevelTime(std::chrono::system_clock::now());
   if (AnalyticsEnabled()) AppsFlyerAdapter::OnGameStart();
 }
 
 void LevelInfoContainer::OnWin() {
   if (AnalyticsEnabled()) AppsFlyerAdapter::OnGameEnd(EndGameType::Win);
-  SetLevelNumber(LevelNumber() + 1);
+  SetLevelNumber(engine::SaturatingAdd(LevelNumber(), 1));
   SetReplaysForWatchingAds(0);
   ChangeLevelNumber();
 }
@@ -112,7 +121,7 @@ void LevelInfoContainer::OnRestart() {
   SetReplaysForWatchingAds(0);
 }
 
-void LevelInfoContainer::OnReplayForWatchingAd() { SetReplaysForWatchingAds(ReplaysForWatchingAds() + 1); }
+void LevelInfoContainer::OnReplayForWatchingAd() { SetReplaysForWatchingAds(engine::SaturatingAdd(ReplaysForWatchingAds(), 1)); }
 
 void LevelInfoContainer::ChangeLevelNumber() {
   const RunValues& run = Run();
@@ -120,10 +129,10 @@ void LevelInfoContainer::ChangeLevelNumber() {
   // tutorial levels would otherwise make this search endless; it stops where it started instead.
   const int32_t steps = std::max(run._levelsAmount, 1);
   for (int32_t step = 0; step < steps; ++step) {
-    int32_t next = CurrentLevel() + 1;
+    int32_t next = engine::SaturatingAdd(CurrentLevel(), 1);
     if (next >= run._levelsAmount) {
       next = 0;
-      SetLevelLoop(LevelLoop() + 1);
+      SetLevelLoop(engine::SaturatingAdd(LevelLoop(), 1));
     }
     SetCurrentLevel(next);
     if (!run._isCorrectLevel || run._isCorrectLevel()) return;

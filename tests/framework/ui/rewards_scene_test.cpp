@@ -214,8 +214,8 @@ TEST_F(AdSettingsTest, ABadFileNamesItsLineAndNeverItsValues) {
       {"WrongType", "\"sdkKey\": \"stand-in-sdk-key\"", "\"sdkKey\": 12", "string"},
       {"BadConsentState", "\"doesNotApply\"", "\"maybe\"", "\"consentDialogState\" must be"},
       {"FillRateAboveOne", "\"fillRate\": 1.0", "\"fillRate\": 2.5", "fillRate"},
-      {"NotJson", "\"platforms\"", "platforms", ":5: not valid JSON"},
-      {"KeyLeftOpen", "\"sdkKey\": \"stand-in-sdk-key\"", "\"sdkKey\": \"stand-in-sdk-key", ":2: not valid JSON"},
+      {"NotJson", "\"platforms\"", "platforms", ":5: delayInitialization: not valid JSON"},
+      {"KeyLeftOpen", "\"sdkKey\": \"stand-in-sdk-key\"", "\"sdkKey\": \"stand-in-sdk-key", ":2: sdkKey: not valid JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -48,7 +48,7 @@ TEST(LevelFileTest, ReadsHeaderLegendAndGridWithTheLastLineNearest) {
 }
 
 TEST(LevelFileTest, DefaultsAreTheEnemyTuningOfAFreshLevel) {
-  auto r = ParseLevel("plain.txt", "map:\n...\n");
+  auto r = ParseLevel("plain.txt", "map:\n.T.\n");
   ASSERT_TRUE(r.Ok()) << r.ErrorMessage();
   EXPECT_FALSE(r.Value().isTutorial);
   EXPECT_EQ(r.Value().income, (std::vector<std::pair<ResourceType, float>>{
@@ -107,8 +107,8 @@ TEST(LevelFileTest, TheListNeedsATutorialAndALevelAfterTheLastTutorial) {
       {"no tutorial", "main.txt\nmain.txt\n", false, "no tutorial level"},
       {"nothing after the last tutorial", "tut.txt\nmain.txt\ntut.txt\n", false, "no level follows"},
       {"empty list", "# nothing\n", false, "names no level"},
-      {"missing file", "tut.txt\nnope.txt\n", false, "nope.txt:0: cannot be opened"},
-      {"bad level file", "tut.txt\nbroken.txt\n", false, "broken.txt:3: row is 3 characters wide"},
+      {"missing file", "tut.txt\nnope.txt\n", false, "levels.txt:2: level: nope.txt: "},
+      {"bad level file", "tut.txt\nbroken.txt\n", false, "broken.txt:3: map: row is 3 characters wide"},
       {"outside the folder", "../tut.txt\n", false, "list's own folder"},
   };
   for (const auto& c : cases) {
