@@ -1,12 +1,14 @@
 #include "framework/flow/level_info_container.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
 #include "framework/analytics/apps_flyer_adapter.h"
 #include "framework/flow/communicator.h"
+#include "kits/analytics/analytics_client.h"
 
 namespace Tamsel::Scripts {
 
@@ -72,7 +74,12 @@ void LevelInfoContainer::Initialize(int32_t levelsAmount, std::function<std::str
   run.CurrentUILevel = LevelNumber();
 
   AppsFlyerAdapter::SetLevelProgress(&kProgress);
-  if (AnalyticsEnabled()) AppsFlyerAdapter::Initialize();
+  if (AnalyticsEnabled()) {
+    AppsFlyerAdapter::Initialize();
+    // Level events a killed run left in the journal go now.
+    auto& client = kits::analytics::AnalyticsClient::Instance();
+    if (client.BufferedCount() > 0) (void)client.SendEventsBuffer();
+  }
 }
 
 int32_t LevelInfoContainer::CurrentLevel() { return engine::Prefs::Current().GetInt(kCurrentLevelKey, 0); }
@@ -106,6 +113,10 @@ void LevelInfoContainer::OnStart() {
 }
 
 void LevelInfoContainer::OnWin() {
+  // The finish event and the counters of the win reach prefs.json in one write, before the store:
+  // a kill in between can neither lose the event nor replay the win.
+  std::optional<kits::analytics::AnalyticsClient::SendHold> hold;
+  if (AnalyticsEnabled()) hold.emplace(kits::analytics::AnalyticsClient::Instance());
   if (AnalyticsEnabled()) AppsFlyerAdapter::OnGameEnd(EndGameType::Win);
   SetLevelNumber(engine::SaturatingAdd(LevelNumber(), 1));
   SetReplaysForWatchingAds(0);
