@@ -12,8 +12,12 @@
 // then steps the same 0.02 s; only its steps are timed, after two to warm its pairs.
 //
 // Prints one JSON line per count: {"name":"battle_step_N","value":us,"unit":"us","floor":us,
-// "ratio":value/floor}, then battle_growth_200_800 (the cost at 800 over that at 200; linear is 4). BF_BATTLE_COUNTS="50 200 800" picks the
-// counts; BF_BATTLE_STEPS the measured steps per count.
+// "ratio":value/floor}, then battle_growth_200_800: the cost at 800 over that at 200, against the
+// same growth of bare Bullet on the same bodies (more units on the same lanes crowd them, so
+// even bare Bullet grows faster than the count).
+// BF_BATTLE_COUNTS="50 200 800" picks the counts; BF_BATTLE_STEPS the measured steps per count;
+// BF_BATTLE_PROFILE=1 leaves out the copies and the teardown, for a profiler: it prints
+// "measuring" on stderr when the warm-up is done and exits straight after the measured steps.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -347,8 +351,9 @@ struct Measured {
   size_t bodies = 0;
 };
 
-Measured Measure(int units, int steps) {
+Measured Measure(int units, int steps, bool profile) {
   Battle battle(units);
+  if (profile) std::fprintf(stderr, "measuring\n");
   Measured r;
   double engineTotal = 0.0, floorTotal = 0.0;
   int floorCount = 0;
@@ -356,7 +361,7 @@ Measured Measure(int units, int steps) {
     const auto start = Clock::now();
     battle.Step();
     engineTotal += Micros(Clock::now() - start);
-    if (i % kFloorEvery == 0) {
+    if (!profile && i % kFloorEvery == 0) {
       BareCopy copy(battle.Rt().GetScene());
       copy.Step();
       copy.Step();
@@ -368,7 +373,12 @@ Measured Measure(int units, int steps) {
     }
   }
   r.engine = engineTotal / steps;
-  r.floor = floorTotal / floorCount;
+  r.floor = floorCount > 0 ? floorTotal / floorCount : 0.0;
+  if (profile) {
+    std::printf("battle_step_%d: %.1f us\n", units, r.engine);
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
   r.living = battle.Living();
   r.spawned = battle.Spawned();
   return r;
@@ -386,21 +396,22 @@ int main() {
   }
   int steps = 200;
   if (const char* s = std::getenv("BF_BATTLE_STEPS")) steps = std::max(1, std::atoi(s));
-  std::map<int, double> cost;
+  const bool profile = std::getenv("BF_BATTLE_PROFILE") != nullptr;
+  std::map<int, double> cost, floor;
   for (int n : counts) {
-    const Measured r = Measure(n, steps);
+    const Measured r = Measure(n, steps, profile);
     cost[n] = r.engine;
+    floor[n] = r.floor;
     std::printf("{\"name\":\"battle_step_%d\",\"value\":%.1f,\"unit\":\"us\",\"floor\":%.1f,\"ratio\":%.2f}\n", n,
                 r.engine, r.floor, r.engine / r.floor);
     std::fprintf(stderr, "battle_step_%d: %d living at the end, %d spawned in all, %zu Bullet objects in the copy\n", n,
                  r.living, r.spawned, r.bodies);
     std::fflush(stdout);
   }
-  // Linear growth is the floor: four times the units, four times the cost.
   if (cost.count(200) != 0 && cost.count(800) != 0) {
-    const double growth = cost[800] / cost[200];
-    std::printf("{\"name\":\"battle_growth_200_800\",\"value\":%.2f,\"unit\":\"x\",\"floor\":4.00,\"ratio\":%.2f}\n",
-                growth, growth / 4.0);
+    const double growth = cost[800] / cost[200], bare = floor[800] / floor[200];
+    std::printf("{\"name\":\"battle_growth_200_800\",\"value\":%.2f,\"unit\":\"x\",\"floor\":%.2f,\"ratio\":%.2f}\n",
+                growth, bare, growth / bare);
   }
   return 0;
 }
