@@ -9,7 +9,8 @@
 // (everything the game does, headless). The floor: every so often the bodies taking part at that
 // moment (each enabled Rigidbody with its enabled colliders, the static colliders, the joints
 // between bodies, at their poses and velocities) are copied into a fresh bare Bullet world, which
-// then steps the same 0.02 s; only its steps are timed, after two to warm its pairs.
+// then steps the same 0.02 s, the walking units held at their speed as the walk does; only its
+// steps are timed, after four to find its pairs and fill its contact manifolds.
 //
 // Prints one JSON line per count: {"name":"battle_step_N","value":us,"unit":"us","floor":us,
 // "ratio":value/floor}, then battle_growth_200_800: the cost at 800 over that at 200, against the
@@ -65,6 +66,7 @@ constexpr float kLaneLength = 24.0f;
 constexpr float kLaneSpacing = 10.0f;
 constexpr double kWarmSeconds = 8.0;  // every unit out and the first deaths lying
 constexpr int kFloorEvery = 40;       // engine steps between two copies into bare Bullet
+constexpr int kFloorWarm = 4;         // bare steps before those timed: contacts found, manifolds filled
 constexpr int kFloorSteps = 8;        // timed bare steps per copy
 
 class Loader final : public Component, public Tamsel::Scripts::ILevelLoader {
@@ -206,6 +208,11 @@ class BareCopy {
   }
 
   void Step() {
+    // The walkers keep walking: each step the walk rule holds their speed.
+    for (const auto& [body, velocity] : _walkers) {
+      body->setLinearVelocity(btVector3(velocity.x(), body->getLinearVelocity().y(), velocity.z()));
+      body->activate();
+    }
     const float dt = static_cast<float>(Runtime::kFixedDeltaTime);
     _world.stepSimulation(dt, 0, dt);
   }
@@ -236,7 +243,13 @@ class BareCopy {
 
   std::unique_ptr<btCollisionShape> Shape(const ShapeGeometry& g) {
     switch (g.kind) {
-      case ShapeGeometry::Kind::Box: return std::make_unique<btBoxShape>(Bt(glm::max(g.halfExtents, Vec3(1e-4f))));
+      case ShapeGeometry::Kind::Box: {
+        // The engine's margin: inside the box, small against thin boxes.
+        const Vec3 h = glm::max(g.halfExtents, Vec3(1e-4f));
+        auto box = std::make_unique<btBoxShape>(Bt(h));
+        box->setMargin(std::min(0.04f, 0.2f * std::min({h.x, h.y, h.z})));
+        return box;
+      }
       case ShapeGeometry::Kind::Sphere: return std::make_unique<btSphereShape>(g.radius);
       case ShapeGeometry::Kind::Capsule: return std::make_unique<btCapsuleShape>(g.radius, glm::length(g.b - g.a));
     }
@@ -298,7 +311,10 @@ class BareCopy {
       body->setLinearVelocity(Bt(rb.Velocity()));
       body->setAngularVelocity(Bt(rb.AngularVelocity()));
       body->setDamping(Damping(rb.Drag()), Damping(rb.AngularDrag()));
-      if (rb.FreezeRotation()) body->setAngularFactor(btVector3(0, 0, 0));
+      if (rb.FreezeRotation()) {
+        body->setAngularFactor(btVector3(0, 0, 0));
+        _walkers.emplace_back(body.get(), Bt(rb.Velocity()));
+      }
       if (!rb.UseGravity()) body->setGravity(btVector3(0, 0, 0));
       if (rb.IsSleeping()) body->setActivationState(ISLAND_SLEEPING);
     }
@@ -338,6 +354,7 @@ class BareCopy {
   std::map<Rigidbody*, Part> _parts;
   std::map<const Rigidbody*, btRigidBody*> _bodies;
   std::vector<CharacterJoint*> _joints;
+  std::vector<std::pair<btRigidBody*, btVector3>> _walkers;
   std::vector<std::unique_ptr<btCollisionShape>> _shapes;
   std::vector<std::unique_ptr<btCollisionObject>> _objects;
   std::vector<std::unique_ptr<btConeTwistConstraint>> _constraints;
@@ -363,8 +380,7 @@ Measured Measure(int units, int steps, bool profile) {
     engineTotal += Micros(Clock::now() - start);
     if (!profile && i % kFloorEvery == 0) {
       BareCopy copy(battle.Rt().GetScene());
-      copy.Step();
-      copy.Step();
+      for (int k = 0; k < kFloorWarm; ++k) copy.Step();
       const auto floorStart = Clock::now();
       for (int k = 0; k < kFloorSteps; ++k) copy.Step();
       floorTotal += Micros(Clock::now() - floorStart);

@@ -226,7 +226,7 @@ struct PhysicsWorld::Impl {
   std::vector<detail::BodySlot*> placed;    // in the Bullet world, or floating
   std::vector<detail::BodySlot*> floaters;  // floating: integrated by StepFloating
   // Reused from step to step.
-  std::vector<detail::BodySlot*> moving;
+  std::vector<detail::BodySlot*> moving, ordered;
   std::vector<Handle<CharacterMotor>> motorScratch;
   std::vector<uint64_t> begun;
   // Colliders and bodies that joined at Awake and have not had OnEnable yet: a game component

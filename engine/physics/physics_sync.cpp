@@ -670,17 +670,24 @@ void PhysicsWorld::Impl::StepFloating(float dt) {
 void PhysicsWorld::Impl::WriteBack() {
   std::vector<BodySlot*>& moving = this->moving;
   moving.clear();
-  bool nested = false;
+  int deepest = 0;
   for (BodySlot* placedBody : placed) {
     BodySlot& b = *placedBody;
     if (!(b.inWorld || b.floating) || b.kinematic || !b.body->isActive()) continue;
     b.depth = 0;
     for (const Transform* t = b.transform->Parent(); t != nullptr; t = t->Parent()) ++b.depth;
-    nested = nested || b.depth > 0;
+    deepest = std::max(deepest, b.depth);
     moving.push_back(&b);
   }
-  // Parents first, so that a parent's write does not drag a child body away from its own pose.
-  if (nested) std::stable_sort(moving.begin(), moving.end(), [](auto* x, auto* y) { return x->depth < y->depth; });
+  // Parents first, so that a parent's write does not drag a child body away from its own pose;
+  // the order is kept within a depth.
+  if (deepest > 0) {
+    ordered.clear();
+    for (int d = 0; d <= deepest; ++d)
+      for (BodySlot* b : moving)
+        if (b->depth == d) ordered.push_back(b);
+    moving.swap(ordered);
+  }
   for (BodySlot* b : moving) {
     const btTransform pose = b->body->getWorldTransform() * b->massFrame.inverse();
     Transform& t = MutableTransform(*b);
