@@ -29,6 +29,7 @@
 #include "game/battle/unit_info.h"
 #include "game/battle/unit_spawner.h"
 #include "game/level/level.h"
+#include "game/level/level_file.h"
 #include "game/level/level_loader.h"
 #include "game/level/tile.h"
 #include "game/player/back_pack.h"
@@ -75,8 +76,8 @@ constexpr double kStallTime = 5.0;
 constexpr float kStallMove = 1.0f;
 constexpr double kBackOffTime = 1.0;
 constexpr double kAvoidTime = 20.0;
-// A level is a grid of 2 x 2 unit tiles.
-constexpr float kTileSize = 2.0f;
+// A level is a grid of square tiles, the level file's size.
+constexpr float kTileSize = LevelControl::LevelFile::kTileSize;
 
 float GroundDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
