@@ -2,7 +2,7 @@
 // far edge, parsed from its text and built (the level template's copy, its tiles trimming their
 // walls against their neighbours, one frame), and the parse alone. Linear in tiles means 4 times
 // the time for twice the side. Prints one JSON line for each, the 50 x 50 level as the floor:
-//   {"name": "level_build_100x100", "value": ms, "unit": "ms", "floor": ms of 50x50, "ratio": value / floor}
+//   {"name":"level_build_100x100","value":ms,"unit":"ms","floor":ms of 50x50,"ratio":value/floor}
 
 #include <algorithm>
 #include <chrono>
@@ -64,7 +64,7 @@ double ParseMs(int side, int runs) {
 }
 
 void Line(const char* name, double value, double floor) {
-  std::printf("{\"name\": \"%s\", \"value\": %.3f, \"unit\": \"ms\", \"floor\": %.3f, \"ratio\": %.2f}\n", name,
+  std::printf("{\"name\":\"%s\",\"value\":%.3f,\"unit\":\"ms\",\"floor\":%.3f,\"ratio\":%.2f}\n", name,
               value, floor, floor > 0.0 ? value / floor : 0.0);
   std::fflush(stdout);
 }
