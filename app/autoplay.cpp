@@ -72,6 +72,12 @@ constexpr float kNextTo = 1.8f;
 constexpr float kInZone = 0.35f;
 // A level is a grid of square tiles, the level file's size.
 constexpr float kTileSize = LevelControl::LevelFile::kTileSize;
+// The stall detector: this long without progress is a stall; then the bot backs off for a
+// moment and leaves the point it was at alone for a while.
+constexpr double kStallTime = 5.0;
+constexpr float kStallMove = 1.0f;
+constexpr double kBackOffTime = 1.0;
+constexpr double kAvoidTime = 20.0;
 
 float GroundDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
@@ -176,6 +182,11 @@ Autoplay::Screen Autoplay::Observe() const {
 
 void Autoplay::OnScreenChanged(Screen from, Screen to) {
   if (from == Screen::Playing) Hold();
+  _stalls = 0;
+  _backOffUntil = -1.0;
+  _avoid = nullptr;
+  _progressAt = _runtime.GameTime();
+  _progressHeld = -1;
   _tap.reset();
   _point = nullptr;
   _zone = nullptr;
@@ -257,6 +268,11 @@ void Autoplay::Play() {
     return;
   }
   WatchPurchase();
+  if (Stalled()) Replan();
+  if (_runtime.GameTime() < _backOffUntil) {
+    Stick(_backOff);
+    return;
+  }
   const std::vector<Offer> offers = Offers();
   const bool affordable =
       std::any_of(offers.begin(), offers.end(), [](const Offer& o) { return Held(o.resource) >= o.price; });
@@ -304,8 +320,10 @@ void Autoplay::GoMining(const std::vector<Offer>& offers) {
   const Vec3 at = point->transform().Position();
   const float distance = GroundDistance(CharacterAt(), at);
   const UnitsBehaviour::Player::Mining* mining = _mining.Get();
-  // Standing next to it while the tool works, or while the point grows back.
-  if (distance < kNextTo && ((mining != nullptr && mining->IsMining()) || !point->CanMine())) {
+  // Standing next to it while the tool works, or while the point grows back. After a stall the
+  // tool's flag is not trusted: it may never change.
+  const bool working = mining != nullptr && mining->IsMining() && _stalls == 0;
+  if (distance < kNextTo && (working || !point->CanMine())) {
     Hold();
     return;
   }
@@ -320,7 +338,13 @@ ResourcePoint* Autoplay::ChoosePoint(const std::vector<Offer>& offers) {
   ResourcePoint* regrowing = nullptr;
   float bestDistance = std::numeric_limits<float>::max();
   float regrowingDistance = bestDistance;
+  const ResourcePoint* avoid = _runtime.GameTime() < _avoidUntil ? _avoid.Get() : nullptr;
+  ResourcePoint* avoided = nullptr;
   for (ResourcePoint* point : level->gameObject().GetComponentsInChildren<ResourcePoint>()) {
+    if (point == avoid) {
+      avoided = point;
+      continue;
+    }
     const bool pays = std::any_of(offers.begin(), offers.end(),
                                   [point](const Offer& o) { return o.resource == point->ResourceType; });
     if (!pays) continue;
@@ -331,7 +355,9 @@ ResourcePoint* Autoplay::ChoosePoint(const std::vector<Offer>& offers) {
       regrowing = point, regrowingDistance = d;
     }
   }
-  // Nothing to mine right now: wait by the nearest one that grows back.
+  // Nothing to mine right now: wait by the nearest one that grows back; the one left alone after
+  // a stall only when there is no other.
+  if (best == nullptr && regrowing == nullptr) return avoided;
   return best != nullptr ? best : regrowing;
 }
 
@@ -407,6 +433,53 @@ void Autoplay::WatchPurchase() {
   } else if (_runtime.GameTime() - _tap->at > kPurchaseWait) {
     _tap.reset();
   }
+}
+
+bool Autoplay::Stalled() {
+  const double now = _runtime.GameTime();
+  const Vec3 at = CharacterAt();
+  int held = 0;
+  for (auto type : {ResourceBehaviour::ResourceType::Iron, ResourceBehaviour::ResourceType::Stone,
+                    ResourceBehaviour::ResourceType::Wood})
+    held += Held(type);
+  // Waiting by a point that grows back, or with nothing to buy, waits on a timer: not a stall.
+  const ResourcePoint* point = _point.Get();
+  const bool waitingOnATimer = (point != nullptr && !point->CanMine()) || Offers().empty();
+  const bool progress = held != _progressHeld || _tally.unitsBought != _progressBought ||
+                        GroundDistance(at, _progressAt3) > kStallMove || waitingOnATimer || now < _progressAt;
+  if (progress) {
+    if (held != _progressHeld || _tally.unitsBought != _progressBought) _stalls = 0;
+    _progressAt = std::max(now, _progressAt);
+    _progressAt3 = at;
+    _progressHeld = held;
+    _progressBought = _tally.unitsBought;
+    return false;
+  }
+  return now - _progressAt > kStallTime;
+}
+
+void Autoplay::Replan() {
+  const double now = _runtime.GameTime();
+  ++_stalls;
+  ++_tally.replans;
+  engine::Log::Info("autoplay: level ", _level, ": no progress for ", kStallTime, " s; backing off and planning again");
+  // Away from what it was after, or back the way it came.
+  Vec3 from = CharacterAt();
+  Vec3 target = from;
+  if (const ResourcePoint* point = _point.Get()) target = point->transform().Position();
+  else if (const Shop::ShopItem* zone = _zone.Get()) target = zone->transform().Position();
+  Vec2 away(from.x - target.x, from.z - target.z);
+  if (glm::length(away) < 1e-3f) away = -_stick;
+  if (glm::length(away) < 1e-3f) away = Vec2(_stalls % 2 == 1 ? 1.0f : -1.0f, -1.0f);
+  _backOff = glm::normalize(away);
+  _backOffUntil = now + kBackOffTime;
+  _avoid = _point;
+  _avoidUntil = now + kAvoidTime;
+  _point = nullptr;
+  _zone = nullptr;
+  _seeking = false;
+  _tap.reset();
+  _progressAt = now + kBackOffTime;  // the back-off itself is not watched
 }
 
 Vec3 Autoplay::CharacterAt() const {

@@ -17,6 +17,11 @@
 // the tile next to it; with a short stuck check: when the character has hardly moved for a
 // moment (a unit in the way, a wall), it sidesteps, to the other side each time it stays stuck.
 //
+// A stall detector watches the play: when for a few seconds nothing changes (the backpack, the
+// purchases, where the character stands) while there is something to do, the bot stops trusting
+// what it waits on, backs off, and plans again, avoiding the resource point it was at. So it never
+// waits on a state that cannot change (the mining flag, say).
+//
 // It decides at the end of every frame; what it queues lands in the next frame's input. It uses
 // no random numbers and reads time from the runtime's clocks, so on the simulated clock the same
 // seed gives the same game. Works in the window too: a player's own drag on the joystick wins
@@ -80,6 +85,7 @@ class Autoplay {
     int levelsWon = 0;
     int levelsLost = 0;
     int unitsBought = 0;
+    int replans = 0;
   };
 
   /// The pointer the bot taps with: a finger of its own, so a person's mouse in the window
@@ -124,6 +130,9 @@ class Autoplay {
   void GoMining(const std::vector<Offer>& offers);
   void GoShopping(const std::vector<Offer>& offers);
   void WatchPurchase();
+  /// True when the play has made no progress for too long (and there is something to do).
+  bool Stalled();
+  void Replan();
 
   std::vector<Offer> Offers() const;
   ResourceBehaviour::ResourcePoint* ChoosePoint(const std::vector<Offer>& offers);
@@ -180,6 +189,17 @@ class Autoplay {
   bool _shopping = false;
   std::optional<Tap> _tap;
   engine::Vec2 _stick{0.0f};
+
+  // Stall detection.
+  double _progressAt = 0.0;  // game time of the last progress
+  engine::Vec3 _progressAt3{0.0f};
+  int _progressHeld = -1;
+  int _progressBought = 0;
+  int _stalls = 0;  // in a row; while above 0 the mining flag is not trusted
+  double _backOffUntil = -1.0;
+  engine::Vec2 _backOff{0.0f};
+  engine::Handle<ResourceBehaviour::ResourcePoint> _avoid;
+  double _avoidUntil = -1.0;
 
   // The game level's tiles: open ground, and the tiles a rock, tree or tower stands on.
   struct Cell {

@@ -88,7 +88,7 @@ bool AdSdk::IsBannerShown(const std::string& adUnitId) const {
 }
 
 int AdSdk::CountCalls(const std::string& call) const {
-  return static_cast<int>(std::count_if(_calls.begin(), _calls.end(), [&](const std::string& c) {
+  return static_cast<int>(std::count_if(_calls.Items().begin(), _calls.Items().end(), [&](const std::string& c) {
     return c == call || (c.size() > call.size() && c.compare(0, call.size(), call) == 0 && c[call.size()] == ' ');
   }));
 }

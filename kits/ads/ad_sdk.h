@@ -140,9 +140,12 @@ class AdSdk final : public engine::Service {
   bool IsBannerCreated(const std::string& adUnitId) const { return _banners.count(adUnitId) != 0; }
   bool IsBannerShown(const std::string& adUnitId) const;
 
-  /// Every call of the game in order, as "Name" or "Name <ad unit id>" (the key is left out).
-  const std::vector<std::string>& Calls() const { return _calls; }
-  /// How many times the game called `call` (any ad unit id).
+  /// The calls kept: the latest ones, oldest first.
+  static constexpr size_t kMaxCalls = 400;
+  /// The last kMaxCalls calls of the game in order, as "Name" or "Name <ad unit id>" (the key is
+  /// left out).
+  const std::vector<std::string>& Calls() const { return _calls.Items(); }
+  /// How many times the game called `call` (any ad unit id) among the calls kept.
   int CountCalls(const std::string& call) const;
 
   /// Makes an ad of `format` ready or not for `adUnitId`, as a fill would (no notice).
@@ -184,7 +187,20 @@ class AdSdk final : public engine::Service {
   double _fillCredit = 0.0;
   ReadyMap _rewardedReady, _interstitialReady;
   std::map<std::string, bool> _banners;  // created banners: shown or hidden
-  std::vector<std::string> _calls;
+  // The call list of a long run stays bounded: the oldest call goes when a new one comes.
+  class CallLog {
+   public:
+    void push_back(std::string call) {
+      if (_items.size() >= kMaxCalls) _items.erase(_items.begin());
+      _items.push_back(std::move(call));
+    }
+    void emplace_back(const char* call) { push_back(call); }
+    const std::vector<std::string>& Items() const { return _items; }
+
+   private:
+    std::vector<std::string> _items;
+  };
+  CallLog _calls;
   std::vector<Pending> _pending;
 };
 

@@ -199,6 +199,17 @@ TEST_F(AdSdkTest, ScriptedModeRecordsCallsAndRaisesNothing) {
   EXPECT_EQ(Sdk().CountCalls("Load"), 0) << "whole call names only";
 }
 
+// A long run keeps only the latest calls: the list never grows past its bound.
+TEST_F(AdSdkTest, TheCallListKeepsTheLatestCallsOnly) {
+  Change([](auto& b) { b.automatic = false; });
+  const size_t extra = 7;
+  for (size_t i = 0; i < AdSdk::kMaxCalls + extra; ++i) Sdk().LoadRewardedAd("unit-" + std::to_string(i));
+  ASSERT_EQ(Sdk().Calls().size(), AdSdk::kMaxCalls);
+  EXPECT_EQ(Sdk().Calls().front(), "LoadRewardedAd unit-" + std::to_string(extra));
+  EXPECT_EQ(Sdk().Calls().back(), "LoadRewardedAd unit-" + std::to_string(AdSdk::kMaxCalls + extra - 1));
+  EXPECT_EQ(Sdk().CountCalls("LoadRewardedAd"), static_cast<int>(AdSdk::kMaxCalls));
+}
+
 TEST_F(AdSdkTest, BannersAreCreatedShownAndHidden) {
   EXPECT_FALSE(Sdk().IsBannerCreated(kId));
   Sdk().ShowBanner(kId);

@@ -214,8 +214,8 @@ TEST_F(AdSettingsTest, ABadFileNamesItsLineAndNeverItsValues) {
       {"WrongType", "\"sdkKey\": \"stand-in-sdk-key\"", "\"sdkKey\": 12", "string"},
       {"BadConsentState", "\"doesNotApply\"", "\"maybe\"", "\"consentDialogState\" must be"},
       {"FillRateAboveOne", "\"fillRate\": 1.0", "\"fillRate\": 2.5", "fillRate"},
-      {"NotJson", "\"platforms\"", "platforms", ":5: not valid JSON"},
-      {"KeyLeftOpen", "\"sdkKey\": \"stand-in-sdk-key\"", "\"sdkKey\": \"stand-in-sdk-key", ":2: not valid JSON"},
+      {"NotJson", "\"platforms\"", "platforms", ":5: delayInitialization: not valid JSON"},
+      {"KeyLeftOpen", "\"sdkKey\": \"stand-in-sdk-key\"", "\"sdkKey\": \"stand-in-sdk-key", ":2: sdkKey: not valid JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,6 +234,45 @@ TEST_F(AdSettingsTest, ABadFileNamesItsLineAndNeverItsValues) {
   }
   auto missing = content::LoadAdSettings(saveDir / "none.json");
   EXPECT_FALSE(missing);
+}
+
+// Faults that crashed the game or were named without their key: each refused with the file, the
+// line and the key, and never a value.
+TEST_F(AdSettingsTest, HostileSettingsAreRefusedWithFileLineAndKey) {
+  const std::string authored = Authored();
+  struct Case {
+    const char* name;
+    std::string from, to;
+    int line;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"number beyond a double", "\"initializeSeconds\": 0.5", "\"initializeSeconds\": 1e400", 11, "initializeSeconds"},
+      {"a number for a flag", "\"rewarded\": { \"enabled\": true", "\"rewarded\": { \"enabled\": 1", 7, "rewarded.enabled"},
+      {"a number for an id", "\"iOSId\": \"stand-in-banner-ios\"", "\"iOSId\": 7", 8, "banner.iOSId"},
+      {"a text for a number", "\"fillRate\": 1.0", "\"fillRate\": \"full\"", 12, "standIn.fillRate"},
+      {"a wait of years", "\"loadSeconds\": 0.5", "\"loadSeconds\": 1e12", 13, "standIn.loadSeconds"},
+      {"negative wait", "\"watchSeconds\": 3.0", "\"watchSeconds\": -3", 14, "standIn.watchSeconds"},
+      {"a flag for a platform", "\"android\": true", "\"android\": \"yes\"", 5, "platforms.android"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = authored;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    const auto file = Write(text);
+    auto result = content::LoadAdSettings(file, [](const char*) -> const char* { return nullptr; });
+    ASSERT_FALSE(result);
+    const std::string where = file.string() + ":" + std::to_string(c.line) + ": " + c.field + ": ";
+    EXPECT_EQ(result.ErrorMessage().rfind(where, 0), 0u) << result.ErrorMessage();
+    EXPECT_EQ(result.ErrorMessage().find("stand-in-"), std::string::npos) << "no key or id in the message";
+  }
+  // Over its cap it is not read at all.
+  const auto big = Write(authored + std::string(engine::Data::kMaxRecordBytes, ' '));
+  auto result = content::LoadAdSettings(big, [](const char*) -> const char* { return nullptr; });
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.ErrorMessage().rfind(big.string() + ":0: file: ", 0), 0u) << result.ErrorMessage();
 }
 
 TEST_F(AdSettingsTest, TheGameStopsOnAdSettingsItCannotRead) {
