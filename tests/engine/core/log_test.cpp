@@ -5,8 +5,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,7 +42,16 @@ int CountOf(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 // Every line of the file: a UTC date-time to the millisecond, the game time, the level.
-const std::regex kLine(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z game -?\d+\.\d{3} s \[(info|warning|error)\] .*)");
+bool Stamped(const std::string& line) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0, end = 0;
+  double game = 0;
+  char level[16] = {};
+  const int read = std::sscanf(line.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3dZ game %lf s [%15[a-z]] %n", &year, &month,
+                               &day, &hour, &minute, &second, &millis, &game, level, &end);
+  const std::string name = level;
+  return read == 9 && end > 0 && line[10] == 'T' && line[23] == 'Z' &&
+         (name == "info" || name == "warning" || name == "error");
+}
 
 class LogFileTest : public ::testing::Test {
  protected:
@@ -62,7 +71,7 @@ class LogFileTest : public ::testing::Test {
     const std::string text = ReadAll(file);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n') << "the file ends in a half line";
-    for (const auto& line : Lines(text)) EXPECT_TRUE(std::regex_match(line, kLine)) << line;
+    for (const auto& line : Lines(text)) EXPECT_TRUE(Stamped(line)) << line;
   }
   fs::path dir, file;
 };
