@@ -192,4 +192,34 @@ TEST_F(GameProgram, TheTimeScaleRunsGameTimeFasterPerFrame) {
   }
 }
 
+TEST_F(GameProgram, WithoutJsonALineALevelAndPurchasesOnlyWhenVerbose) {
+  struct Case {
+    bool verbose;
+    const char* save;
+  };
+  for (const Case c : {Case{false, "plain"}, Case{true, "verbose"}}) {
+    SCOPED_TRACE(c.save);
+    std::vector<std::string> args = {"--headless", "--autoplay", "--levels", "1", "--save-dir", (dir / c.save).string()};
+    if (c.verbose) args.push_back("--verbose");
+    const GameRun run = RunGame(args, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const auto has = [&](const std::string& text) {
+      return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("1 level finished: ", 0), 0u) << lines.back();
+    EXPECT_EQ(has("level 1 \"First Steps\" (pass 1): "), 1) << run.out;
+    if (c.verbose) {
+      EXPECT_GE(has(": bought "), 1) << run.out;
+      EXPECT_EQ(has("started"), 1) << run.out;
+    } else {
+      EXPECT_EQ(lines.size(), 2u) << "one line for the level and the summary:\n" << run.out;
+    }
+  }
+}
+
 }  // namespace
