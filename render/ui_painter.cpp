@@ -330,7 +330,8 @@ void UiPainter::DrawImage(const UiDrawItem& item) {
       break;
     case SpriteShape::Play:
       add(RoundedBox(0.0f, 0.12f, 1.0f, 0.88f, {0.16f, 0.16f}));
-      add({{0.4f, 0.3f}, {0.4f, 0.7f}, {0.7f, 0.5f}}, -0.95f);
+      // A dark play mark: lightened, it vanished into a white card.
+      add({{0.4f, 0.3f}, {0.4f, 0.7f}, {0.7f, 0.5f}}, 0.28f);
       break;
     case SpriteShape::Check:
       add(Stroke({0.12f, 0.5f}, {0.4f, 0.22f}, 0.16f));

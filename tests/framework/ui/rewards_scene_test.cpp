@@ -115,6 +115,7 @@ TEST_F(RewardsSceneTest, AWonLevelIsPaidThroughTheButtonsIntoTheWalletAndTheNext
 }
 
 TEST_F(RewardsSceneTest, TheStandInSdkServesARewardedAdThatDoublesTheReward) {
+  engine::Prefs::Current().SetInt("consentDialog", 1);  // consent given in an earlier run
   // The stand-in's settings: ready after 0.5 s, an ad loaded 0.5 s later, a 3 s view.
   RunUntil([] { return Tamsel::Scripts::Ads::AdManager::RewardAd()->IsAvailable(); }, 3.0);
   ASSERT_TRUE(Tamsel::Scripts::Ads::AdManager::RewardAd()->IsAvailable());
@@ -157,13 +158,17 @@ TEST_F(RewardsSceneTest, ATapBurstInTheTopRightCornerOpensTheCheatsAndTheirButto
   engine::GameObject& window = Object("CheatMenuWindow");
   ASSERT_TRUE(window.ActiveSelf());
   engine::GameObject* addCoins = nullptr;
-  for (engine::Button* button : window.GetComponentsInChildren<engine::Button>())
+  engine::GameObject* close = nullptr;
+  for (engine::Button* button : window.GetComponentsInChildren<engine::Button>()) {
     if (LabelOf(button->gameObject()) == "+5 COINS") addCoins = &button->gameObject();
+    if (LabelOf(button->gameObject()) == "CLOSE") close = &button->gameObject();
+  }
   ASSERT_NE(addCoins, nullptr);
+  ASSERT_NE(close, nullptr);
   TapOn(*addCoins);
   Frames(90);
   EXPECT_EQ(Money::Instance->RealAmount(), 5);
-  TapOn(*Below(window, "Cheat7"));  // CLOSE
+  TapOn(*close);
   EXPECT_FALSE(window.ActiveSelf());
 }
 
@@ -212,7 +217,7 @@ TEST_F(AdSettingsTest, ABadFileNamesItsLineAndNeverItsValues) {
   const Case cases[] = {
       {"MissingField", "\"watchSeconds\": 3.0,", "", "\"watchSeconds\""},
       {"WrongType", "\"sdkKey\": \"stand-in-sdk-key\"", "\"sdkKey\": 12", "string"},
-      {"BadConsentState", "\"doesNotApply\"", "\"maybe\"", "\"consentDialogState\" must be"},
+      {"BadConsentState", "\"unknown\"", "\"maybe\"", "\"consentDialogState\" must be"},
       {"FillRateAboveOne", "\"fillRate\": 1.0", "\"fillRate\": 2.5", "fillRate"},
       {"NotJson", "\"platforms\"", "platforms", ":5: not valid JSON"},
       {"KeyLeftOpen", "\"sdkKey\": \"stand-in-sdk-key\"", "\"sdkKey\": \"stand-in-sdk-key", ":2: not valid JSON"},
