@@ -209,7 +209,7 @@ void AddStandInAd(engine::Scene& scene, GameObject& root) {
   Picture(badge, kGold);
   Label(Stretched(scene, "Caption", badge), 40, "AD", kInk);
   engine::Text& countdown =
-      Label(Element(scene, "Countdown", ad, {1.0f, 1.0f}, {460.0f, 80.0f}, {-390.0f, -80.0f}), 44, "");
+      Label(Element(scene, "Countdown", ad, {1.0f, 1.0f}, {460.0f, 80.0f}, {-410.0f, -80.0f}), 44, "");
   countdown.SetAlignment(engine::TextAnchor::MiddleRight);
 
   GameObject& closeObject = Element(scene, "Close", ad, {1.0f, 1.0f}, {120.0f, 120.0f}, {-90.0f, -80.0f});
