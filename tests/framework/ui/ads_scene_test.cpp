@@ -209,6 +209,19 @@ TEST_F(AdsSceneTest, TheCheatMenuWithdrawsConsentAndAsksAgainAtOnce) {
 
 // --- The stand-in ad on the win screen --------------------------------------------------------
 
+TEST_F(AdsSceneTest, NoThanksPaysThePlainRewardWithoutAnAd) {
+  Answer(true);
+  ASSERT_TRUE(RunUntil([] { return AdManager::RewardAd()->IsAvailable(); }, 2.0));
+  WinScreen& win = WinALevel();
+  TapOn(*Below(win.gameObject(), "NoThanks"));
+  EXPECT_FALSE(adView->IsShown());
+  EXPECT_EQ(win.LastAdOutcome(), AdOutcome::None);
+  ASSERT_TRUE(RunUntil([] { return LevelInfoContainer::CurrentUILevel() == 2; }, 4.0));
+  EXPECT_EQ(Money::Instance->RealAmount(), 10);
+  EXPECT_TRUE(AdEvents().empty());
+  EXPECT_EQ(Sdk().CountCalls("ShowRewardedAd"), 0);
+}
+
 TEST_F(AdsSceneTest, TheX2AdIsAFullScreenAdWatchedClosedOrClickedAndPaysAsItEnded) {
   struct Case {
     const char* name;
