@@ -257,7 +257,8 @@ void Autoplay::OnConsentWindow() {
 
 void Autoplay::OnAd() {
   const double now = _runtime.UnscaledTime();
-  if (!_closeAdAfter || now - _screenSince < *_closeAdAfter || now - _lastTap < kRetapTime) return;
+  // One tap on the close button, once the chosen moment has come.
+  if (!_closeAdAfter || now - _screenSince < *_closeAdAfter || _lastTap >= _screenSince) return;
   if (engine::Button* close = _adView.Get() != nullptr ? _adView->CloseButton() : nullptr)
     TapButton(engine::RectTransform::Of(close->gameObject()));
 }
