@@ -118,7 +118,7 @@ engine::Result<AdSettings> LoadAdSettings(const std::filesystem::path& file,
   Override(outcome, "BRIDGEFALL_ADS_OUTCOME", getenv);
   if (!consent.empty()) {
     try {
-      settings.standIn.consentDialogState = ParseConsent(json(consent));
+      settings.standIn.consentDialogState = ParseConsent(json{{"consentDialogState", consent}});
     } catch (const engine::DataFieldError&) {
       return engine::Error{"BRIDGEFALL_ADS_CONSENT_STATE must be unknown, applies or doesNotApply"};
     }
