@@ -9,6 +9,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "content/ads_interface.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
@@ -70,14 +71,14 @@ constexpr float kContact = 1.6f;
 constexpr float kNextTo = 1.8f;
 // In a shop zone: near enough its middle that the trigger holds the character.
 constexpr float kInZone = 0.35f;
+// A level is a grid of square tiles, the level file's size.
+constexpr float kTileSize = LevelControl::LevelFile::kTileSize;
 // The stall detector: this long without progress is a stall; then the bot backs off for a
 // moment and leaves the point it was at alone for a while.
 constexpr double kStallTime = 5.0;
 constexpr float kStallMove = 1.0f;
 constexpr double kBackOffTime = 1.0;
 constexpr double kAvoidTime = 20.0;
-// A level is a grid of square tiles, the level file's size.
-constexpr float kTileSize = LevelControl::LevelFile::kTileSize;
 
 float GroundDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
@@ -116,9 +117,18 @@ engine::Button* ButtonNamed(engine::GameObject& root, std::initializer_list<cons
   return nullptr;
 }
 
+// Apart from the game's seed, so that the bot's dice do not follow the game's.
+constexpr uint64_t kDiceSalt = 0xad5ad5ad5ULL;
+// About one win in three takes the x2 ad.
+constexpr double kTakeAdShare = 1.0 / 3.0;
+// An ad closed early is closed this long after it came up, at the earliest and at the latest.
+constexpr double kCloseAdEarliest = 0.5;
+constexpr double kCloseAdLatest = 2.0;
+
 }  // namespace
 
-Autoplay::Autoplay(engine::Runtime& runtime, Reporter reporter) : _runtime(runtime), _reporter(std::move(reporter)) {
+Autoplay::Autoplay(engine::Runtime& runtime, Reporter reporter)
+    : _runtime(runtime), _reporter(std::move(reporter)), _dice(runtime.Options().seed ^ kDiceSalt) {
   _handler = _runtime.AddPhaseHandler(engine::Phase::EndOfFrame, [this] { Think(); });
 }
 
@@ -147,10 +157,12 @@ void Autoplay::Think() {
     _screenSince = _runtime.UnscaledTime();
   }
   switch (now) {
+    case Screen::Consent: OnConsentWindow(); break;
     case Screen::Start: OnStartScreen(); break;
     case Screen::Playing: Play(); break;
     case Screen::Won: OnWinScreen(); break;
     case Screen::Lost: OnLoseScreen(); break;
+    case Screen::Ad: OnAd(); break;
     case Screen::None: break;
   }
 }
@@ -164,6 +176,8 @@ void Autoplay::FindScene() {
   _loseScreens = AllOf<UIS::LoseScreen>(scene);
   _inGame = scene.FindObjectOfType<UIS::InGameScreen>(true);
   _tapToStart = scene.FindObjectOfType<UIS::TapToStart>(true);
+  _consent = scene.FindObjectOfType<content::ConsentWindow>(true);
+  _adView = scene.FindObjectOfType<content::StandInAdView>(true);
   _loader = scene.FindObjectOfType<LevelControl::LevelLoader>(true);
   _spawner = scene.FindObjectOfType<BattleBehaviour::UnitSpawner>(true);
   _joystick = scene.FindObjectOfType<engine::Joystick>(true);
@@ -173,6 +187,9 @@ void Autoplay::FindScene() {
 }
 
 Autoplay::Screen Autoplay::Observe() const {
+  // The ad and the consent window lie over everything else.
+  if (_adView.Get() != nullptr && _adView->IsShown()) return Screen::Ad;
+  if (_consent.Get() != nullptr && _consent->IsShown()) return Screen::Consent;
   if (AnyActive(_winScreens)) return Screen::Won;
   if (AnyActive(_loseScreens)) return Screen::Lost;
   if (_inGame.Get() != nullptr && _inGame->gameObject().ActiveInHierarchy()) return Screen::Playing;
@@ -182,6 +199,9 @@ Autoplay::Screen Autoplay::Observe() const {
 
 void Autoplay::OnScreenChanged(Screen from, Screen to) {
   if (from == Screen::Playing) Hold();
+  if (from == Screen::Ad) ++(_closeAdAfter ? _tally.adsClosed : _tally.adsWatched);
+  // Back from the ad to the win screen it came from: the same win.
+  if (from == Screen::Ad && to == Screen::Won) return;
   _stalls = 0;
   _backOffUntil = -1.0;
   _avoid = nullptr;
@@ -212,6 +232,7 @@ void Autoplay::OnScreenChanged(Screen from, Screen to) {
       break;
     case Screen::Won:
       ++_tally.levelsWon;
+      _takeAd = std::uniform_real_distribution<double>(0.0, 1.0)(_dice) < kTakeAdShare;
       std::snprintf(line, sizeof line, "level %d won in %.1f s with %d unit%s bought", _level, took, _levelBought,
                     _levelBought == 1 ? "" : "s");
       Report(line);
@@ -222,12 +243,37 @@ void Autoplay::OnScreenChanged(Screen from, Screen to) {
                     _levelBought == 1 ? "" : "s");
       Report(line);
       break;
+    case Screen::Ad:
+      if (std::bernoulli_distribution(0.5)(_dice)) {
+        _closeAdAfter.reset();
+        Report("level " + std::to_string(_level) + ": watching the x2 ad");
+      } else {
+        _closeAdAfter = std::uniform_real_distribution<double>(kCloseAdEarliest, kCloseAdLatest)(_dice);
+        Report("level " + std::to_string(_level) + ": closing the x2 ad early");
+      }
+      break;
+    case Screen::Consent:
     case Screen::Start:
     case Screen::None: break;
   }
 }
 
 // --- The screens around a level -----------------------------------------------------------
+
+void Autoplay::OnConsentWindow() {
+  const double now = _runtime.UnscaledTime();
+  if (now - _screenSince < kReadTime || now - _lastTap < kRetapTime) return;
+  if (engine::Button* accept = _consent.Get() != nullptr ? _consent->AcceptButton() : nullptr)
+    TapButton(engine::RectTransform::Of(accept->gameObject()));
+}
+
+void Autoplay::OnAd() {
+  const double now = _runtime.UnscaledTime();
+  // One tap on the close button, once the chosen moment has come.
+  if (!_closeAdAfter || now - _screenSince < *_closeAdAfter || _lastTap >= _screenSince) return;
+  if (engine::Button* close = _adView.Get() != nullptr ? _adView->CloseButton() : nullptr)
+    TapButton(engine::RectTransform::Of(close->gameObject()));
+}
 
 void Autoplay::OnStartScreen() {
   const double now = _runtime.UnscaledTime();
@@ -242,8 +288,10 @@ void Autoplay::OnWinScreen() {
   if (now - _screenSince < kReadTime || now - _lastTap < kRetapTime) return;
   // The choice buttons go away once one of them is taken; then the coins fly and the next
   // level comes by itself.
-  if (engine::Button* choice = ButtonNamed(screen->gameObject(), {"NoThanks", "Claim"}))
-    TapButton(engine::RectTransform::Of(choice->gameObject()));
+  engine::Button* choice = nullptr;
+  if (_takeAd) choice = ButtonNamed(screen->gameObject(), {"ClaimX2"});
+  if (choice == nullptr) choice = ButtonNamed(screen->gameObject(), {"NoThanks", "Claim"});
+  if (choice != nullptr) TapButton(engine::RectTransform::Of(choice->gameObject()));
 }
 
 void Autoplay::OnLoseScreen() {

@@ -60,7 +60,26 @@ AdSettings Parse(const json& root) {
   b.watchSeconds = Seconds(standIn, "watchSeconds");
   b.watchToEnd = Data::Flag(standIn, "watchToEnd", "standIn");
   b.clickAd = Data::Flag(standIn, "clickAd", "standIn");
+  b.failDisplay = Data::Flag(standIn, "failDisplay", "standIn");
   return s;
+}
+
+/// The scripted outcome of BRIDGEFALL_ADS_OUTCOME; false for a name it does not know.
+bool ApplyOutcome(const std::string& name, kits::ads::SdkBehaviour& b) {
+  if (name == "watched") {
+    b.watchToEnd = true;
+  } else if (name == "closedEarly") {
+    b.watchToEnd = false;
+  } else if (name == "click") {
+    b.clickAd = true;
+  } else if (name == "failDisplay") {
+    b.failDisplay = true;
+  } else if (name == "noFill") {
+    b.fillRate = 0.0;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void Override(std::string& value, const char* name, const std::function<const char*(const char*)>& getenv) {
@@ -93,6 +112,19 @@ engine::Result<AdSettings> LoadAdSettings(const std::filesystem::path& file,
   Override(settings.rewarded.iOSId, "BRIDGEFALL_ADS_REWARDED_ID_IOS", getenv);
   Override(settings.banner.androidId, "BRIDGEFALL_ADS_BANNER_ID_ANDROID", getenv);
   Override(settings.banner.iOSId, "BRIDGEFALL_ADS_BANNER_ID_IOS", getenv);
+
+  std::string consent, outcome;
+  Override(consent, "BRIDGEFALL_ADS_CONSENT_STATE", getenv);
+  Override(outcome, "BRIDGEFALL_ADS_OUTCOME", getenv);
+  if (!consent.empty()) {
+    try {
+      settings.standIn.consentDialogState = ParseConsent(json{{"consentDialogState", consent}});
+    } catch (const engine::DataFieldError&) {
+      return engine::Error{"BRIDGEFALL_ADS_CONSENT_STATE must be unknown, applies or doesNotApply"};
+    }
+  }
+  if (!outcome.empty() && !ApplyOutcome(outcome, settings.standIn))
+    return engine::Error{"BRIDGEFALL_ADS_OUTCOME must be watched, closedEarly, click, failDisplay or noFill"};
   return settings;
 }
 

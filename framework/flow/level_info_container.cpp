@@ -108,7 +108,7 @@ bool LevelInfoContainer::AnalyticsEnabled() { return Communicator::Instance().En
 
 void LevelInfoContainer::OnStart() {
   SetPlayedLevelsCount(engine::SaturatingAdd(PlayedLevelsCount(), 1));
-  SetStartLevelTime(std::chrono::system_clock::now());
+  SetStartLevelTime(engine::Time::LocalNow());
   if (AnalyticsEnabled()) AppsFlyerAdapter::OnGameStart();
 }
 

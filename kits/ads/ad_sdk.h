@@ -13,6 +13,12 @@
 // nothing by itself (loads and shows are only recorded) and a test scripts every notice with
 // Notify() and SetAdReady().
 //
+// A shown ad is on screen until its watch time has run out (unscaled time) or the viewer closes
+// it: Showing() says what is up and how long it has left, for the scene's view of the ad, whose
+// close button calls CloseAd() and whose body ClickAd(). Nobody tapping is the viewer of the
+// settings: watched to the end (or closed at the end without the reward, with `watchToEnd`
+// off). A close before the end hides the ad without the reward.
+//
 // One per runtime (a runtime service). Main thread only. The SDK key is kept but never written
 // anywhere.
 
@@ -67,7 +73,8 @@ struct SdkBehaviour {
   bool automatic = true;
   /// Unscaled seconds from InitializeSdk to the initialised notice.
   double initializeSeconds = 0.0;
-  ConsentDialogState consentDialogState = ConsentDialogState::DoesNotApply;
+  /// What the initialised notice reports; a new user's state is not known.
+  ConsentDialogState consentDialogState = ConsentDialogState::Unknown;
   /// Share of loads that fill, 0 to 1, spread evenly (0.5: every second load fills).
   double fillRate = 1.0;
   /// Unscaled seconds from a load request to its loaded or load-failed notice.
@@ -81,6 +88,16 @@ struct SdkBehaviour {
   bool clickAd = false;
   /// Shows fail to display even when an ad is ready.
   bool failDisplay = false;
+};
+
+/// The ad on screen.
+struct ShowingAd {
+  AdFormat format = AdFormat::Rewarded;
+  std::string adUnitId;
+  /// Unscaled time at which the watch time runs out.
+  double endsAt = 0.0;
+  /// The viewer clicked it (or the settings' viewer does).
+  bool clicked = false;
 };
 
 /// The notices of one format. Handlers get the ad unit id first.
@@ -130,6 +147,17 @@ class AdSdk final : public engine::Service {
   void ShowBanner(const std::string& adUnitId);
   void HideBanner(const std::string& adUnitId);
 
+  // --- The viewer, through the scene's view of the ad ------------------------------------------
+  /// The ad on screen, if any.
+  const std::optional<ShowingAd>& Showing() const { return _showing; }
+  /// Unscaled seconds until the ad on screen has been watched to its end; 0 without one.
+  double ShowingSecondsLeft() const;
+  /// The viewer closes the ad on screen: hidden in the next delivery, without the reward while
+  /// the watch time has not run out. Nothing without an ad on screen.
+  void CloseAd();
+  /// The viewer taps the ad on screen: clicked in the next delivery, once a show.
+  void ClickAd();
+
   // --- For tests and the stand-in's settings ---------------------------------------------------
   const SdkBehaviour& Behaviour() const { return _behaviour; }
   void SetBehaviour(const SdkBehaviour& behaviour) { _behaviour = behaviour; }
@@ -176,6 +204,9 @@ class AdSdk final : public engine::Service {
   FormatNotices& NoticesOf(AdFormat format) { return format == AdFormat::Rewarded ? Rewarded : Interstitial; }
   /// Raises `notice` now.
   void Raise(AdFormat format, Notice notice, const std::string& adUnitId);
+  /// Takes show `serial` off the screen, if it is still up: the reward first when it was
+  /// watched to the end, then hidden.
+  void EndShow(uint64_t serial, bool watchedToEnd);
   double Now() const;
 
   engine::Runtime& _runtime;
@@ -202,6 +233,8 @@ class AdSdk final : public engine::Service {
   };
   CallLog _calls;
   std::vector<Pending> _pending;
+  std::optional<ShowingAd> _showing;
+  uint64_t _showSerial = 0;
 };
 
 }  // namespace kits::ads

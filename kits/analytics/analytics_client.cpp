@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
+#include "engine/core/runtime.h"
 
 namespace kits::analytics {
 
@@ -23,7 +24,7 @@ constexpr int kBusyTimeoutMs = 20;
 
 std::string UtcNow() {
   using namespace std::chrono;
-  const auto now = system_clock::now();
+  const auto now = engine::Time::LocalNow();
   const std::time_t seconds = system_clock::to_time_t(now);
   const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm utc{};

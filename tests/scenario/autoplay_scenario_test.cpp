@@ -25,7 +25,9 @@
 #include "engine/motion/animator.h"
 #include "game/player/mining.h"
 #include "game/shop/buying_processor.h"
+#include "kits/analytics/analytics_client.h"
 #include "runtime_fixture.h"
+#include "tests/kits/analytics_db_reader.h"
 
 namespace {
 
@@ -116,6 +118,22 @@ TEST_F(AutoplayScenario, PlaysTheFirstLevelToItsEndAndGoesOn) {
   EXPECT_EQ(LevelInfoContainer::CurrentLevel(), won ? 1 : 0);
   EXPECT_GE(Find(lines, won ? "level 2 \"Two Trades\" started" : "level 1 \"First Steps\" started", end + 1), 0)
       << lines.back();
+}
+
+TEST_F(AutoplayScenario, AcceptsTheAdConsentAndTakesTheX2AdOnSomeWins) {
+  Begin();
+  ASSERT_TRUE(RunUntil([&] { return Tally().levelsStarted == 1; }, 5));
+  EXPECT_EQ(engine::Prefs::Current().GetInt("consentDialog"), 1) << "the consent window was answered with Accept";
+  // The run's seed decides the bot's first choice: the ad on the first win.
+  ASSERT_TRUE(RunUntil([&] { return Tally().adsWatched + Tally().adsClosed == 1; }, 120)) << "no ad taken";
+  EXPECT_EQ(Tally().levelsWon, 1);
+  ASSERT_TRUE(RunUntil([&] { return Tally().levelsStarted == 2; }, 10)) << "the next level was not started";
+  ASSERT_TRUE(kits::analytics::AnalyticsClient::Instance().SendEventsBuffer());
+  const auto watched = testsupport::StoredEventsNamed(saveDir / "analytics.db", "video_ads_watch");
+  ASSERT_EQ(watched.size(), 1u);
+  EXPECT_EQ(watched[0].params["result"], Tally().adsWatched == 1 ? "watched" : "canceled");
+  EXPECT_EQ(watched[0].params["level_number"], 1);
+  EXPECT_EQ(testsupport::StoredEventsNamed(saveDir / "analytics.db", "level_finish").size(), 1u);
 }
 
 TEST_F(AutoplayScenario, SitsOutTheLoseCountdown) {
