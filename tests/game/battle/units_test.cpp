@@ -215,8 +215,10 @@ TEST_F(UnitTest, ASurvivedHitShowsTheBarAndAnEffectAndAKillingHitCollapsesTheUni
 
   RunFor(4.75);
   EXPECT_TRUE(unit) << "the body lies for 5 seconds";
+  EXPECT_EQ(CountNamed("Effect Hit"), 2) << "and so do the hit effects";
   RunFor(0.3);
   EXPECT_FALSE(unit);
+  EXPECT_EQ(CountNamed("Effect Hit"), 0) << "each goes 5 seconds after it appeared";
 }
 
 TEST_F(UnitTest, AUnitBelowMinusTenDiesAndGoesInTheSameFrame) {
