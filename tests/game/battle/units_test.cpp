@@ -256,6 +256,44 @@ TEST_F(UnitTest, ALivingUnitThatTouchesWaterDrownsAndItsBodySplashesOnce) {
   EXPECT_NEAR(euler.x, 90.0f, 1e-2f);
 }
 
+TEST_F(UnitTest, AShovedUnitStillSlidesOffALedgeAndDrownsWhileOneThatStaysStands) {
+  // A ledge 1 above water, ending at x = 31. An idle winner on it, shoved toward the edge: its
+  // feet brake the slide, but not to a stop before the edge when the shove is hard enough.
+  struct Case {
+    const char* name;
+    float shove;
+    bool drowns;
+  };
+  for (const Case c : {Case{"a hard shove", 5.0f, true}, Case{"a light one", 1.5f, false}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    MakeLane(12.0f);
+    engine::GameObject& ledge = Make("Ledge");
+    ledge.SetLayer(11);
+    ledge.transform().SetPosition({30.0f, 2.0f, 0.0f});
+    auto& box = ledge.AddComponent<engine::BoxCollider>();
+    box.SetSize({2.0f, 1.0f, 2.0f});
+    box.SetCenter({0.0f, -0.5f, 0.0f});
+    MakeWater({33.0f, 1.0f, 0.0f}, 8.0f);
+    engine::Handle<Unit> unit = player->SpawnUnit(UnitType::Warrior);
+    Frames(1);
+    unit->transform().SetPosition({30.6f, 2.0f, 0.0f});
+    hub->StartLevel();
+    hub->Win();  // it stands idle
+    RunFor(0.5);
+    ASSERT_TRUE(unit->IsAlive());
+    ASSERT_NEAR(unit->transform().Position().y, 2.0f, 0.05f) << "standing on the ledge";
+    unit->GetComponent<engine::Rigidbody>()->AddForce({c.shove, 0.0f, 0.0f}, engine::ForceMode::VelocityChange);
+    RunFor(2.0);
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(!unit->IsAlive(), c.drowns);
+    if (!c.drowns) {
+      EXPECT_LT(unit->transform().Position().x, 31.0f) << "still on the ledge";
+    }
+  }
+}
+
 TEST_F(UnitTest, AWinStopsThePlayersUnitsAndCollapsesTheEnemysAndALossCollapsesEveryone) {
   struct Case {
     const char* name;
