@@ -1,4 +1,5 @@
 #include "content/unit_templates.h"
+#include "content/palette.h"
 
 #include <algorithm>
 #include <map>
@@ -42,7 +43,6 @@ using engine::Vec3;
 using engine::Vec4;
 using UnitsBehaviour::PlayerType;
 using UnitsBehaviour::UnitType;
-namespace Palette = engine::Palette;
 
 namespace {
 
@@ -374,13 +374,13 @@ void BuildWaterSplash(GameObject& root) {
 void BuildResourcePiece(GameObject& root, ResourceBehaviour::ResourceType type) {
   switch (type) {
     case ResourceBehaviour::ResourceType::Iron:
-      Look(root, PrimitiveShape::Box, Vec3(0.28f), Palette::kIron).SetDetailColor(Palette::kRockDark);
+      Look(root, PrimitiveShape::Box, Vec3(0.28f), Palette::kIronResource).SetDetailColor(Palette::kRockDark);
       break;
     case ResourceBehaviour::ResourceType::Stone:
-      Look(root, PrimitiveShape::Sphere, {0.34f, 0.28f, 0.32f}, Palette::kRock);
+      Look(root, PrimitiveShape::Sphere, {0.34f, 0.28f, 0.32f}, Palette::kStoneResource);
       break;
     case ResourceBehaviour::ResourceType::Wood:
-      Look(root, PrimitiveShape::Cylinder, {0.16f, 0.42f, 0.16f}, Palette::kTrunk).SetMeshRotation(
+      Look(root, PrimitiveShape::Cylinder, {0.16f, 0.42f, 0.16f}, Palette::kWoodResource).SetMeshRotation(
           engine::Euler(0.0f, 0.0f, 90.0f));
       break;
   }

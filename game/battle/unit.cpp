@@ -62,7 +62,7 @@ void Unit::Awake() {
 
 void Unit::OnDestroy() {
   // Look the hub up without creating one: at teardown it may already be gone.
-  if (auto* hub = engine::FindObjectOfType<Communicator>(true)) {
+  if (auto* hub = Communicator::Existing()) {
     hub->OnWin.Unsubscribe(this, &Unit::OnWin);
     hub->OnLoose.Unsubscribe(this, &Unit::OnLoose);
   }

@@ -17,6 +17,7 @@
 #include "game/battle/unit_spawner.h"
 #include "game/level/level.h"
 #include "game/level/tile.h"
+#include "game/physics_layers.h"
 
 namespace LevelControl {
 
@@ -26,7 +27,7 @@ using Tamsel::Scripts::Communicator;
 using Tamsel::Scripts::LevelInfoContainer;
 
 namespace {
-constexpr int kTileLayerMask = 1 << 11;
+constexpr int kTileLayerMask = Layers::kTileMask;
 }
 
 void LevelLoader::Awake() {

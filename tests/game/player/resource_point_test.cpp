@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/palette.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -56,7 +57,7 @@ class ResourcePointTest : public PlayerTest {
     for (size_t i = 0; i < detach.size(); ++i) {
       engine::GameObject& part = Make("Part" + std::to_string(i), &object.transform());
       part.transform().SetLocalPosition({static_cast<float>(i), 0.5f, 0.0f});
-      part.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Box, Vec3(0.5f), engine::Palette::kRock)
+      part.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Box, Vec3(0.5f), content::Palette::kRock)
           .SetMeshOffset({0.0f, 0.25f, 0.0f});
       point._parts[i] = MiningPart{detach[i], &part};
       parts.push_back(&part);
