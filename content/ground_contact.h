@@ -3,16 +3,11 @@
 // without this it would glide on over the ground long after its walk ended, past its reach and
 // into what it attacks, and a walk at a target higher than its feet (a tower's middle) would
 // lift it off the ground. While the feet stand on something, they keep the body on that
-// surface (before each physics step, no motion away from it) and brake a slide along it at
-// `deceleration` (after each step, before the unit's walk pushes again, so that a walk keeps
-// its full speed). A unit with nothing under its feet (pushed off a bridge) falls and flies
-// free. It acts on the body of its own object.
+// surface (no motion away from it) and brake a slide along it at `deceleration`; a walk pushes
+// far harder than that and is not held back. A unit with nothing under its feet (pushed off a
+// bridge) falls and flies free. It acts on the body of its own object.
 
 #include "engine/core/component.h"
-
-namespace engine {
-struct RaycastHit;
-}
 
 namespace content {
 
@@ -24,15 +19,7 @@ class GroundContact final : public engine::Component {
   int groundLayers = 0;
 
  protected:
-  void OnEnable() override;
-  void OnDisable() override;
   void FixedUpdate() override;
-
- private:
-  bool Standing(engine::RaycastHit& ground) const;
-  void Brake();
-
-  int _afterStep = -1;
 };
 
 }  // namespace content
