@@ -31,6 +31,7 @@ class Framebuffer {
   GLuint DepthTexture() const { return _depthTexture; }
   int Width() const { return _layout.width; }
   int Height() const { return _layout.height; }
+  int Samples() const { return _layout.samples; }
   /// Copies (and resolves) the colour into `target` (0: the window), same size.
   void BlitColorTo(GLuint target, int width, int height) const;
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/core/result.h"
 #include "render/image.h"
@@ -56,6 +57,12 @@ class GameWindow {
   void SetDeveloperOverlay(bool visible);
 
   const FrameInfo& LastFrame() const;
+
+  /// The quality in use (see RenderQuality), and another from the next frame on.
+  RenderQuality Quality() const;
+  engine::Status SetQuality(const RenderQuality& quality);
+  /// The OpenGL renderer, as GL_RENDERER names it.
+  const std::string& RendererName() const;
   /// Blocks until the GPU has finished every frame so far, so a timing includes the drawing.
   void WaitForGpu() const;
 

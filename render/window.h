@@ -2,9 +2,11 @@
 // The SDL window with its OpenGL 3.3 core context. One at a time per process.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/result.h"
+#include "render/render_quality.h"
 
 struct SDL_Window;
 
@@ -19,10 +21,8 @@ struct WindowOptions {
   bool fullscreen = false;
   /// Not shown on the desktop (tests and benchmarks still render offscreen).
   bool hidden = false;
-  /// Antialiasing samples of the 3D view (1: none).
-  int msaaSamples = 4;
-  /// Texels along each side of the sun's shadow map.
-  int shadowMapSize = 2048;
+  /// What the picture costs; unset: DefaultQuality for the OpenGL renderer the window gets.
+  std::optional<RenderQuality> quality;
 };
 
 class Window {
