@@ -44,7 +44,7 @@ double Milliseconds(Clock::time_point from, Clock::time_point to) {
 // resolved into `resolved` first.
 Image ReadFrame(const Framebuffer& picture, Framebuffer& resolved) {
   Image image;
-  if (picture.Id() == 0) return image;
+  if (picture.Id() == 0 && !picture.IsWindow()) return image;
   const Framebuffer* source = &picture;
   if (picture.Samples() > 1) {
     FramebufferLayout layout;
@@ -61,6 +61,7 @@ Image ReadFrame(const Framebuffer& picture, Framebuffer& resolved) {
   const size_t row = static_cast<size_t>(image.width) * 4;
   std::vector<uint8_t> bottomUp(row * static_cast<size_t>(image.height));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.Id());
+  if (frame.IsWindow()) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -81,10 +82,14 @@ struct GameWindow::Impl {
   DevOverlay overlay;
   UiPainter painter;
   SdlInput input;
-  // The finished picture (3D view, UI, developer windows), antialiased when asked, kept until the
-  // next frame for screenshots; the window gets it by the frame's one full-screen copy.
+  // The finished picture (3D view, UI, developer windows) when it is drawn offscreen (samples, or
+  // WindowOptions::keepFrames), kept until the next frame for screenshots; the window gets it by
+  // the frame's one full-screen copy. Otherwise the picture is drawn straight into the window.
   Framebuffer frame;
+  Framebuffer windowTarget;  // the window itself, when the picture is drawn straight into it
+  const Framebuffer* picture = &frame;  // where the last frame was drawn
   mutable Framebuffer resolved;  // a multisampled picture resolved for reading
+  bool keepFrames = false;
   std::string rendererName;
   std::vector<std::pair<int, std::function<void()>>> panels;
   int nextPanel = 1;
@@ -220,22 +225,32 @@ void GameWindow::Impl::Render() {
   window->DrawableSize(width, height);
   if (width <= 0 || height <= 0) return;  // minimised
   engine::Screen::SetSize(width, height);
-  FramebufferLayout layout;
-  layout.width = width;
-  layout.height = height;
-  layout.samples = scene->Quality().msaaSamples;
-  layout.depth = true;
-  if (engine::Status s = frame.Ensure(layout); !s) {
-    engine::Log::Error("window: ", s.ErrorMessage());
-    failed = true;
-    return;
+  // Offscreen only where it must be: samples to resolve, or frames kept for Capture.
+  const bool offscreen = keepFrames || scene->Quality().msaaSamples > 1;
+  if (offscreen) {
+    FramebufferLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.samples = scene->Quality().msaaSamples;
+    layout.depth = true;
+    if (engine::Status s = frame.Ensure(layout); !s) {
+      engine::Log::Error("window: ", s.ErrorMessage());
+      failed = true;
+      return;
+    }
+    picture = &frame;
+  } else {
+    frame.Release();
+    windowTarget.UseWindow(width, height);
+    picture = &windowTarget;
   }
+  const Framebuffer& target = *picture;
 
   SceneView view;
   engine::Camera* camera = nullptr;
   BuildView(view, camera);
   const std::vector<OutlineRequest> outlines = view.hasCamera ? CollectOutlines() : std::vector<OutlineRequest>{};
-  if (engine::Status s = scene->Render(view, engine::MeshRenderer::Enabled(), outlines, frame); !s) {
+  if (engine::Status s = scene->Render(view, engine::MeshRenderer::Enabled(), outlines, target); !s) {
     engine::Log::Error("window: ", s.ErrorMessage());
     failed = true;
     return;
@@ -249,14 +264,14 @@ void GameWindow::Impl::Render() {
   overlay.Draw(info, scene->Stats());
   const auto drawing = panels;  // a panel may add or remove panels while it draws
   for (const auto& panel : drawing) panel.second();
-  frame.Bind();
+  target.Bind();
   imgui.EndFrame();
 
   if (screenshotRequested) {
     screenshotRequested = false;
     TakeF12Screenshot();
   }
-  frame.BlitColorTo(0, width, height);
+  if (offscreen) frame.BlitColorTo(0, width, height);
   window->Swap();
   info.renderMilliseconds = Milliseconds(renderStart, Clock::now());
   TrackPhysicsEnd();
@@ -270,7 +285,7 @@ void GameWindow::Impl::TakeF12Screenshot() {
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
   const std::filesystem::path path =
       folder / ("screenshot-" + std::string(stamp) + "-" + std::to_string(++screenshotCount) + ".png");
-  if (engine::Status s = WritePng(ReadFrame(frame, resolved), path); !s)
+  if (engine::Status s = WritePng(ReadFrame(*picture, resolved), path); !s)
     engine::Log::Error("screenshot: ", s.ErrorMessage());
   else
     engine::Log::Info("screenshot: ", path.string());
@@ -283,6 +298,7 @@ GameWindow::GameWindow(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& runtime, const WindowOptions& options) {
   auto impl = std::make_unique<Impl>();
   impl->runtime = &runtime;
+  impl->keepFrames = options.keepFrames;
   auto window = Window::Open(options);
   if (!window) return engine::Error{window.ErrorMessage()};
   impl->window = std::move(window.Value());
@@ -320,7 +336,7 @@ GameWindow::~GameWindow() {
   // Impl's members go in reverse order: the GL objects first, the window and its context last.
 }
 
-Image GameWindow::Capture() const { return ReadFrame(_impl->frame, _impl->resolved); }
+Image GameWindow::Capture() const { return ReadFrame(*_impl->picture, _impl->resolved); }
 
 engine::Status GameWindow::SaveScreenshot(const std::filesystem::path& path) const {
   return WritePng(Capture(), path);

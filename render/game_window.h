@@ -42,7 +42,8 @@ class GameWindow {
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  /// The last rendered frame as the player saw it (3D view, UI and developer windows).
+  /// The last rendered frame as the player saw it (3D view, UI and developer windows); see
+  /// WindowOptions::keepFrames for the drivers where that needs the frames kept.
   Image Capture() const;
   /// Writes the last rendered frame as a PNG.
   engine::Status SaveScreenshot(const std::filesystem::path& path) const;

@@ -21,6 +21,7 @@ RenderQuality DefaultQuality(std::string_view glRenderer) {
     // The pixels are its cost (each sample and each shadow texel is filled on the CPU); the
     // meshes' few vertices are not, and the coarse ones facet the round shapes.
     q.shadowMapSize = 1024;
+    q.softShadows = false;
   }
   return q;
 }

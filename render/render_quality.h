@@ -19,6 +19,8 @@ struct RenderQuality {
   int shadowMapSize = 2048;
   /// The meshes the camera sees (the shadow map always uses the coarse ones).
   MeshDetail detail = MeshDetail::Full;
+  /// Four shadow map taps per pixel for soft shadow edges, else one.
+  bool softShadows = true;
 
   bool operator==(const RenderQuality&) const = default;
 };
@@ -26,8 +28,8 @@ struct RenderQuality {
 /// Whether GL_RENDERER names a renderer that runs on the CPU (Mesa's llvmpipe, softpipe, swrast).
 bool IsSoftwareRenderer(std::string_view glRenderer);
 
-/// The default for a renderer: on a software renderer no antialiasing and a 1024 shadow map;
-/// else 4 samples and 2048; the full meshes on both.
+/// The default for a renderer: on a software renderer no antialiasing, a 1024 shadow map and
+/// one shadow tap; else 4 samples, 2048 and soft shadows; the full meshes on both.
 RenderQuality DefaultQuality(std::string_view glRenderer);
 
 }  // namespace render

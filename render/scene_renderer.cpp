@@ -25,8 +25,9 @@ namespace {
 constexpr int kWaterStyle = static_cast<int>(engine::SurfaceStyle::Water);
 constexpr int kUnlitStyle = static_cast<int>(engine::SurfaceStyle::Unlit);
 
-std::string Source(const char* a, const char* b = "", int style = -1) {
+std::string Source(const char* a, const char* b = "", int style = -1, bool softShadows = true) {
   std::string defines = style >= 0 ? "#define STYLE " + std::to_string(style) + "\n" : "";
+  defines += softShadows ? "#define SOFT_SHADOWS 1\n" : "#define SOFT_SHADOWS 0\n";
   return "#version 330 core\n" + defines + a + b;
 }
 
@@ -119,7 +120,7 @@ Shader* SceneRenderer::MeshShader(int style) {
   if (_styleTried[style]) return nullptr;
   _styleTried[style] = true;
   auto built = Shader::Build(kStyleNames[style], Source(shaders::kInstanceInputs, shaders::kMeshVertex, style),
-                             Source(shaders::kMeshFragment, "", style));
+                             Source(shaders::kMeshFragment, "", style, _options.softShadows));
   if (!built) {
     _buildError = engine::Error{built.ErrorMessage()};
     return nullptr;
@@ -135,6 +136,13 @@ const GpuMesh& SceneRenderer::CameraMesh(int shape) const {
 engine::Status SceneRenderer::SetQuality(const RenderQuality& quality) {
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  if (quality.softShadows != _options.softShadows) {
+    // The mesh programs are built again, with the other shadow lookup.
+    for (int style = 0; style < kStyleCount; ++style) {
+      _meshShaders[style] = Shader();
+      _styleTried[style] = false;
+    }
+  }
   _options = quality;
   _options.msaaSamples = std::clamp(_options.msaaSamples, 1, std::max(1, static_cast<int>(maxSamples)));
   _options.shadowMapSize = std::clamp(_options.shadowMapSize, 256, 8192);
@@ -179,7 +187,7 @@ engine::Status SceneRenderer::Init(const RenderQuality& quality) {
   std::vector<Program> programs = {
       {&_depthShader, "depth", Source(shaders::kInstanceInputs, shaders::kDepthVertex),
        Source(shaders::kDepthFragment)},
-      {&_skyShader, "sky", Source(shaders::kFullscreenVertex), Source(shaders::kSkyFragment)},
+      {&_skyShader, "sky", Source("#define AT_FAR_PLANE\n", shaders::kFullscreenVertex), Source(shaders::kSkyFragment)},
       {&_outlineShader, "outline", Source(shaders::kFullscreenVertex), Source(shaders::kOutlineFragment)},
   };
   // The mesh programs come when first drawn (MeshShader): most frames use a few styles.
@@ -312,8 +320,10 @@ void SceneRenderer::ShadowPass(const SceneView& view) {
 }
 
 void SceneRenderer::SkyPass(const SceneView& view) {
+  // After the opaque meshes, at the far plane: only the pixels they left are shaded.
   glDisable(GL_CULL_FACE);  // the full-screen triangle winds the other way
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   _skyShader.Use();
   _skyShader.Set("uInverseViewProjection", glm::inverse(view.projection * view.view));
@@ -325,6 +335,8 @@ void SceneRenderer::SkyPass(const SceneView& view) {
   glBindVertexArray(_fullscreenVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glEnable(GL_CULL_FACE);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
   ++_stats.drawCalls;
 }
 
@@ -508,8 +520,8 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (view.hasCamera) {
-    SkyPass(view);
     OpaquePass(view);
+    SkyPass(view);
     TransparentPass(view);
     OutlinePass(view, target);
   }

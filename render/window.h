@@ -23,6 +23,12 @@ struct WindowOptions {
   bool hidden = false;
   /// What the picture costs; unset: DefaultQuality for the OpenGL renderer the window gets.
   std::optional<RenderQuality> quality;
+  /// Draw every frame offscreen and copy it in (the frame's one full-screen copy), so that
+  /// GameWindow::Capture returns it on any driver. Without it a picture without antialiasing is
+  /// drawn straight into the window, and Capture reads the window's back buffer, which holds the
+  /// last frame where swapping copies it out (Mesa's software renderers; not every GPU driver).
+  /// A multisampled picture is always drawn offscreen (the copy resolves it).
+  bool keepFrames = false;
 };
 
 class Window {
