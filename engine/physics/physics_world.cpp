@@ -74,11 +74,14 @@ PhysicsWorld::Impl::~Impl() {
     if (c->objectInWorld) world.removeCollisionObject(c->object.get());
   gCompoundChildShapePairCallback = nullptr;
   gCompoundCompoundChildShapePairCallback = nullptr;
+  // Whatever still takes part (its components outlive the world) is no longer followed.
+  for (auto& [transform, f] : followed)
+    if (f->transform->Listener() == f.get()) f->transform->SetListener(nullptr);
 }
 
 bool PhysicsWorld::Impl::Watching(const Component& c) const {
-  for (const auto& h : watch)
-    if (h.Get() == &c) return true;
+  for (const auto& w : watch)
+    if (w.component.Get() == &c) return true;
   return false;
 }
 
@@ -187,7 +190,9 @@ void PhysicsWorld::AddCollider(Collider& collider, bool untilEnabled) {
   slot->untilEnabled = untilEnabled;
   collider._slot = slot.get();
   w.colliders.push_back(std::move(slot));
-  if (untilEnabled) w.watch.emplace_back(&collider);
+  if (untilEnabled) w.watch.push_back({Handle<Component>(&collider), true});
+  w.Follow(collider.transform()).colliders.push_back(collider._slot);
+  w.QueueChanged(*collider._slot);
   w.workPending = true;
 }
 
@@ -199,8 +204,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 
 void PhysicsWorld::ColliderChanged(Collider& collider) {
   if (collider._slot == nullptr) return;
-  collider._slot->changed = true;
-  _impl->workPending = true;
+  _impl->QueueChanged(*collider._slot);
 }
 
 Rigidbody* PhysicsWorld::AttachedRigidbody(const Collider& collider) {
@@ -224,7 +228,7 @@ void PhysicsWorld::AddBody(Rigidbody& body, bool untilEnabled) {
   slot->kinematic = body.IsKinematic();
   body.bodySlot = slot.get();
   w.bodies.push_back(std::move(slot));
-  if (untilEnabled) w.watch.emplace_back(&body);
+  if (untilEnabled) w.watch.push_back({Handle<Component>(&body), false});
   w.QueueBody(*body.bodySlot);
 }
 
