@@ -48,11 +48,12 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
   const auto* a = static_cast<const Entry*>(o0->getUserPointer());
   const auto* b = static_cast<const Entry*>(o1->getUserPointer());
   if (a == nullptr || b == nullptr) return false;
+  // The layers first: most pairs a crowd makes are decided there (the dead among the living).
+  if ((a->layerBits & b->collideBits) == 0 || (b->layerBits & a->collideBits) == 0) return false;
   if (!a->movable && !b->movable) return false;  // static with static
-  if (SameBody(a, b)) return false;
   // Without a dynamic body on either side only a trigger makes the pair worth looking at.
   if (!a->dynamic && !b->dynamic && !a->trigger && !b->trigger) return false;
-  return (a->layerBits & b->collideBits) != 0 && (b->layerBits & a->collideBits) != 0;
+  return !SameBody(a, b);
 }
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o)
