@@ -159,7 +159,9 @@ struct PhysicsWorld::Impl {
   ~Impl();
 
   // Sync (physics_sync.cpp), in its stages.
-  void Sync();
+  /// `checkWatched`: also look at every component waiting for its OnEnable (see `watch`); the
+  /// step does, queries leave it to their own test of each collider they meet.
+  void Sync(bool checkWatched = true);
   void CheckWatched();
   void SyncColliders();
   void SyncCollider(detail::ColliderSlot& c);

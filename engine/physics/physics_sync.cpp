@@ -152,11 +152,11 @@ void PhysicsWorld::Impl::QueueJointsOf(const BodySlot& b) {
 
 // --- The sync ---------------------------------------------------------------------------------
 
-void PhysicsWorld::Impl::Sync() {
+void PhysicsWorld::Impl::Sync(bool checkWatched) {
   if (syncing) return;
-  if (movedList.empty() && !workPending && watch.empty()) return;
+  if (movedList.empty() && !workPending && (watch.empty() || !checkWatched)) return;
   syncing = true;
-  CheckWatched();
+  if (checkWatched) CheckWatched();
   SyncColliders();
   SyncBodies();
   SyncJoints();
