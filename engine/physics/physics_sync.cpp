@@ -160,6 +160,13 @@ void PhysicsWorld::Impl::Sync(bool checkWatched) {
   SyncColliders();
   SyncBodies();
   SyncJoints();
+  // Bullet's broadphase puts what joins into a tree it balances only a little per step; many
+  // joining between steps (a level being built, probed as it goes) leave it deep and every
+  // query slow. Balanced again once as much has joined as a quarter of what is there.
+  if (added > 64 && added * 4 > colliders.size() + bodies.size()) {
+    broadphase.optimize();
+    added = 0;
+  }
   workPending = false;
   syncing = false;
   FlushExits();
@@ -428,6 +435,7 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderSlot& c, const ShapeGeometry& g
     // Static objects sleep, so that Bullet leaves them alone until they move.
     c.object->forceActivationState(following ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    ++added;
     c.objectInWorld = true;
   } else {
     world.updateSingleAabb(c.object.get());
@@ -525,6 +533,7 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   if (!solids.empty()) {
     PlaceBody(b);
     world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    ++added;
     b.inWorld = true;
   } else if (floating) {
     PlaceBody(b);
