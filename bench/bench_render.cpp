@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_line.h"
 #include "content/game_scene.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -50,11 +51,7 @@ constexpr int kFrames = 120;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void Line(const char* name, double value, const char* unit, double floor) {
-  std::printf("{\"name\":\"%s\",\"value\":%.3f,\"unit\":\"%s\",\"floor\":%.3f,\"ratio\":%.2f}\n", name, value, unit,
-              floor, floor > 0 ? value / floor : 0.0);
-  std::fflush(stdout);
-}
+void Line(const char* name, double value, const char* unit, double floor) { bench::PrintLine(name, value, unit, floor); }
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0.0;

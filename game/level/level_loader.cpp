@@ -137,6 +137,10 @@ void LevelLoader::CreateLevel() {
                          " levels; building level ", resume, " instead");
     LevelInfoContainer::SetCurrentLevel(resume);
   }
+  // The units belong to the spawner, not to a level: the winners that stood idle on the win
+  // screen, the bodies and the arrows of the last level go with it, at once, before the new
+  // tiles trim their walls.
+  if (auto* spawner = _unitSpawner.Get()) spawner->Clear();
   if (Level* old = GameLevel.Get()) {
     engine::DestroyImmediate(old->gameObject());
     if (Level* enemy = _enemyLevel.Get()) engine::DestroyImmediate(enemy->gameObject());

@@ -17,9 +17,11 @@
 
 namespace engine {
 class CharacterMotor;
-class FeedbackPlayer;
 class GameObject;
 }  // namespace engine
+namespace kits::haptics {
+class FeedbackPlayer;
+}  // namespace kits::haptics
 
 namespace UnitsBehaviour::Player {
 
@@ -47,7 +49,7 @@ class PlayerEffects final : public engine::Component {
   /// Whether the tiles are still farther below than `_distanceToStartEffects`.
   bool HighAboveGround() const;
 
-  engine::Handle<engine::FeedbackPlayer> _feedback;
+  engine::Handle<kits::haptics::FeedbackPlayer> _feedback;
   engine::Handle<engine::Animator> _animator;
   engine::Handle<engine::CharacterMotor> _characterMotor;
 };
