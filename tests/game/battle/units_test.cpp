@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/battle/archer.h"
 #include "game/battle/arrow.h"
+#include "game/physics_layers.h"
 
 using namespace battletest;
 using UnitsBehaviour::IDamageable;
@@ -209,7 +210,7 @@ TEST_F(UnitTest, ASurvivedHitShowsTheBarAndAnEffectAndAKillingHitCollapsesTheUni
   EXPECT_EQ(unit->GetComponent<engine::Rigidbody>(), nullptr) << "its own body is gone";
   for (auto* part : unit->gameObject().GetComponentsInChildren<engine::Rigidbody>()) {
     EXPECT_FALSE(part->IsKinematic());
-    EXPECT_EQ(part->gameObject().Layer(), 12);
+    EXPECT_EQ(part->gameObject().Layer(), Layers::kDeadUnit);
   }
   unit->TakeDamage(5);  // a late hit on the dead
   EXPECT_EQ(unit->CurrentHealth(), 0);
