@@ -40,11 +40,14 @@ TEST(AutoplayJson, TwoLevelsAgreeWithTheSavesAndRepeat) {
     for (const auto& level : output.levels) {
       EXPECT_EQ(KeysOf(level), keys) << level.dump();
       EXPECT_EQ(KeysOf(level.at("mined")), (std::vector<std::string>{"Iron", "Stone", "Wood"}));
-      EXPECT_EQ(level.at("ad"), "none") << "the bot says no to the ad";
+      const std::string ad = level.at("ad");
+      EXPECT_TRUE(ad == "none" || ad == "watched" || ad == "cancelled") << ad;
       EXPECT_GT(level.at("game_seconds").get<double>(), 5.0) << "a level takes some seconds";
       if (level.at("result") == "win") {
         EXPECT_GE(level.at("units_bought").get<int>(), 1);
-        EXPECT_EQ(level.at("coins"), 10);
+        EXPECT_EQ(level.at("coins"), ad == "watched" ? 20 : 10) << "the x2 ad doubles the win's 10 coins";
+      } else {
+        EXPECT_EQ(ad, "none") << "only a win offers the ad";
       }
     }
     EXPECT_EQ(output.levels[0].at("level_number"), 1);
