@@ -1,8 +1,8 @@
 #include "content/resource_panel.h"
-#include "content/palette.h"
 
 #include <string>
 
+#include "content/palette.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
