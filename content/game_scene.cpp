@@ -160,11 +160,11 @@ void AddGuidance(engine::Scene& scene, LevelControl::LevelLoader& loader) {
   guide._levelLoader = &loader;
   guide._player = loader._player;
   guide._worldArrow = &pointer;
-  guide._edgeArrow = &PointerArrow(scene, root, "EdgeArrow", "HintArrow", Palette::kOutline, {110.0f, 130.0f});
+  guide._edgeArrow = &PointerArrow(scene, root, "EdgeArrow", "HintArrow", Palette::kOutline, {150.0f, 170.0f});
   guide._buttonArrow = &PointerArrow(scene, root, "ButtonArrow", "HintArrow", Palette::kOutline, {120.0f, 140.0f});
   auto& alarm = root.AddComponent<TowerAlarm>();
   alarm._levelLoader = &loader;
-  alarm._marker = &PointerArrow(scene, root, "TowerAlarm", "AlarmArrow", Palette::kEnemy, {110.0f, 130.0f});
+  alarm._marker = &PointerArrow(scene, root, "TowerAlarm", "AlarmArrow", Palette::kEnemy, {150.0f, 170.0f});
   root.SetActive(true);
 }
 

@@ -107,7 +107,8 @@ void AddLevelSurroundings(engine::Scene& scene, LevelControl::LevelLoader& loade
   loader._standartCamera = &standard;
   auto& high = AddVirtualCamera(scene, "HighCamera", 0, {kHighPitch, 0.0f, 0.0f});
   high.SetFollow(&player.transform());
-  high.SetFollowOffset(LookAheadOffset(26.0f, kHighPitch, 5.5f));
+  high.SetFollowOffset(LookAheadOffset(26.0f, kHighPitch, 4.5f));
+  high.SetFieldOfView(56.0f);
   loader._highCamera = &high;
   auto& drop = AddVirtualCamera(scene, "DropCamera", 2, {0.0f, 0.0f, 0.0f});
   auto& dropRig = drop.gameObject().AddComponent<DropCamera>();

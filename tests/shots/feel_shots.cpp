@@ -23,10 +23,13 @@
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
 #include "engine/core/runtime.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/character_motor.h"
 #include "engine/view/camera_brain.h"
 #include "engine/view/virtual_camera.h"
 #include "framework/flow/communicator.h"
 #include "framework/flow/level_info_container.h"
+#include "game/battle/arrow.h"
 #include "game/battle/shop_tower.h"
 #include "game/battle/unit.h"
 #include "game/level/level_loader.h"
@@ -125,6 +128,15 @@ void TutorialRun(Session& s) {
     }
     s.Frames(step == content::HintStep::BuyUnit ? 20 : 6);
     s.Shot(std::string("hint_") + (step == content::HintStep::Mine ? "mine" : step == content::HintStep::EnterShop ? "shop" : "buy"));
+    if (step == content::HintStep::Mine) {
+      // Far from the point it leads to: the arrow waits on the screen's edge.
+      auto* motor = engine::FindObjectOfType<engine::CharacterMotor>();
+      const engine::Vec3 back = motor->transform().Position();
+      motor->SetPosition(back + engine::Vec3(0.0f, 0.0f, 6.0f));
+      s.Frames(130);
+      s.Shot("hint_mine_edge_arrow");
+      motor->SetPosition(back);
+    }
   }
   if (s.RunUntil([] { return Purchases() > 0; }, 1200)) {
     ShowEnemyBars();
@@ -140,7 +152,9 @@ void PurchaseRun(Session& s, int level) {
   s.PlayLevel(level);
   if (s.RunUntil([] { return Purchases() > 0; }, 3600)) {
     ShowEnemyBars();
-    s.Frames(90);  // the view has risen
+    s.bot.reset();  // stays in the shop, as a player choosing the next unit would
+    for (engine::Key key : {engine::Key::W, engine::Key::A, engine::Key::S, engine::Key::D}) engine::InputSystem::Get().QueueKey(key, false);
+    s.Frames(120);  // the view has risen
     if (auto* alarm = engine::FindObjectOfType<content::TowerAlarm>(); alarm != nullptr && alarm->Marked() != nullptr)
       std::cout << "tower alarm: " << alarm->Marked()->gameObject().Name() << " at health " << alarm->Marked()->CurrentHealth() << "\n";
     s.Shot("first_purchase_level" + std::to_string(level + 1));
@@ -198,8 +212,17 @@ void UnitsRun(Session& s) {
                                                      engine::Euler(0.0f, side == 0 ? 20.0f : 200.0f, 0.0f));
       if (auto* u = unit.GetComponent<UnitsBehaviour::Units::Unit>()) u->SetEnabled(false);  // standing still for the picture
     }
+  // An arrow as it flies, level and across the view, held still.
+  engine::GameObject& arrow = engine::Instantiate(content::ArrowPrefab(), at + engine::Vec3(0.0f, 1.4f, 1.2f),
+                                                  engine::Euler(0.0f, 0.0f, 90.0f));
+  if (auto* flight = arrow.GetComponent<Weapons::Arrow>()) flight->SetEnabled(false);
   s.Frames(20);
   s.Shot("units_side_by_side");
+  // A hit: the unit flashes for a moment.
+  for (auto* u : engine::FindObjectsOfType<UnitsBehaviour::Units::Unit>(true))
+    if (u->PlayerType == UnitsBehaviour::PlayerType::Player && u->UnitType() == UnitsBehaviour::UnitType::Warrior) u->TakeDamage(1);
+  s.Frames(2);
+  s.Shot("unit_hit_flash");
   s.Close();
 }
 
