@@ -6,6 +6,7 @@
 
 #include "content/battle_feedback.h"
 #include "content/burst_effect.h"
+#include "content/ground_contact.h"
 #include "content/palette.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -256,6 +257,9 @@ void BuildUnit(GameObject& root, UnitType kind, PlayerType side) {
   capsule.SetRadius(0.3f);
   capsule.SetHeight(1.6f);
   capsule.SetCenter({0.0f, 0.8f, 0.0f});
+  // Feet that grip: a unit whose walk ends stops within a step or two, not metres on.
+  root.AddComponent<GroundContact>().groundLayers =
+      engine::kDefaultRaycastLayers & ~(1 << kUnitLayer) & ~(1 << kDeadUnitLayer);
 
   // The ragdoll: torso first (its box is the one that looks for water), then what hangs on it.
   GameObject& torso = Child(root, "Body", {0.0f, 0.95f, 0.0f});

@@ -42,7 +42,7 @@ engine::Routine BuyingProcessor::PartsSpawner(std::shared_ptr<const UnitInfo> un
           }
           if (engine::GameObject* done = pieceHandle.Get()) engine::Destroy(*done);
         });
-    engine::Haptics::Play(engine::HapticType::RigidImpact);
+    kits::haptics::Haptics::Play(kits::haptics::HapticType::RigidImpact);
     co_await engine::WaitForSeconds(_spawnDelay);
   }
 }

@@ -19,7 +19,7 @@
 namespace playertest {
 namespace {
 
-using engine::HapticType;
+using kits::haptics::HapticType;
 using ResourceBehaviour::MiningPart;
 using ResourceBehaviour::MiningPiece;
 using ResourceBehaviour::ResourcePoint;
@@ -155,7 +155,7 @@ TEST_F(MiningTest, WalkingAwayStopsAtTheNextEndOfASwing) {
   miner->transform().SetPosition({10.0f, 0.0f, 0.0f});
   Hit();
   EXPECT_EQ(stone._resourcesLeft, 3) << "an impact with nothing in reach does nothing";
-  EXPECT_EQ(engine::Haptics::Get().TotalCount(), 0u);
+  EXPECT_EQ(kits::haptics::Haptics::Get().TotalCount(), 0u);
   EXPECT_EQ(Pieces(), 0u);
   Disarm();
   EXPECT_FALSE(mining->IsMining());

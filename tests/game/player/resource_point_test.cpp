@@ -230,6 +230,25 @@ TEST_F(ResourcePointTest, RegrowsPartByPartAndIsMinableOnlyAfterTheLast) {
   }
 }
 
+TEST_F(ResourcePointTest, EveryRespawnTimeRegrowsEveryPartToStay) {
+  // Respawn times shorter than the 0.2 s break start the regrowth while the part still shrinks;
+  // the shrink must not hide the regrown part when it would have ended.
+  for (float respawn : {0.0f, 0.1f, 0.19f, 0.2f, 0.5f, 3.0f}) {
+    SCOPED_TRACE(respawn);
+    parts.clear();
+    auto& point = MakePoint({true, true, true}, respawn, {0, 1});
+    point.Mine(3, head->transform());
+    Rt().RunFor(respawn + 3 * 0.2 + 0.5);
+    ASSERT_TRUE(point.CanMine()) << "regrowth finished";
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_TRUE(parts[i]->ActiveSelf()) << "part " << i;
+      EXPECT_EQ(parts[i]->transform().LocalScale(), engine::kVecOne) << "part " << i;
+    }
+    engine::Destroy(point.gameObject());
+    Frames(1);
+  }
+}
+
 TEST_F(ResourcePointTest, ADeactivatedPointDropsItsRegrowth) {
   auto& point = MakePoint({true, true}, 1.0f, {0, 1});
   point.Mine(2, head->transform());
