@@ -124,6 +124,16 @@ void TutorialGuide::OnGameStart() {
               loader->IsTutorialLevel(Tamsel::Scripts::LevelInfoContainer::CurrentLevel());
   _playing = true;
   _landed = false;
+  // What the pointer can lead to stands from the level's build on.
+  _points.clear();
+  _zones.clear();
+  if (const LevelControl::Level* level = loader != nullptr ? loader->GameLevel.Get() : nullptr) {
+    for (auto* point : level->gameObject().GetComponentsInChildren<ResourceBehaviour::ResourcePoint>(true))
+      _points.emplace_back(point);
+    for (auto* zone : level->gameObject().GetComponentsInChildren<Shop::ShopItem>(true))
+      if (zone->Tower() != nullptr && zone->Tower()->PlayerType == UnitsBehaviour::PlayerType::Player)
+        _zones.emplace_back(zone);
+  }
   const Shop::BuyingProcessor* processor = _player ? _player->GetComponent<Shop::BuyingProcessor>() : nullptr;
   _purchasesAtStart = processor != nullptr ? processor->PaidPurchases() : 0;
 }
@@ -161,12 +171,12 @@ HintStep TutorialGuide::NextStep() {
   const Vec3 at = player->transform().Position();
   if (!canPay) {
     // The nearest point that can be mined now and pays for an offered unit.
-    const LevelControl::LevelLoader* loader = _levelLoader.Get();
-    const LevelControl::Level* level = loader != nullptr ? loader->GameLevel.Get() : nullptr;
-    if (level == nullptr) return HintStep::None;
     float best = std::numeric_limits<float>::max();
-    for (const auto* point : level->gameObject().GetComponentsInChildren<ResourceBehaviour::ResourcePoint>()) {
-      if (!point->CanMine() || std::find(paying.begin(), paying.end(), point->ResourceType) == paying.end()) continue;
+    for (const auto& handle : _points) {
+      const ResourceBehaviour::ResourcePoint* point = handle.Get();
+      if (point == nullptr || !point->gameObject().ActiveInHierarchy() || !point->CanMine() ||
+          std::find(paying.begin(), paying.end(), point->ResourceType) == paying.end())
+        continue;
       const Vec3 p = point->transform().Position();
       const float d = glm::length(Vec2(p.x - at.x, p.z - at.z));
       if (d < best) {
@@ -178,9 +188,10 @@ HintStep TutorialGuide::NextStep() {
   }
   if (!panel->Shown()) {
     float best = std::numeric_limits<float>::max();
-    for (const auto* zone : engine::FindObjectsOfType<Shop::ShopItem>()) {
-      const BattleBehaviour::ShopTower* tower = zone->Tower();
-      if (tower == nullptr || tower->PlayerType != UnitsBehaviour::PlayerType::Player || !tower->IsAlive()) continue;
+    for (const auto& handle : _zones) {
+      const Shop::ShopItem* zone = handle.Get();
+      const BattleBehaviour::ShopTower* tower = zone != nullptr ? zone->Tower() : nullptr;
+      if (tower == nullptr || !zone->gameObject().ActiveInHierarchy() || !tower->IsAlive()) continue;
       const Vec3 p = zone->transform().Position();
       const float d = glm::length(Vec2(p.x - at.x, p.z - at.z));
       if (d < best) {
@@ -258,7 +269,12 @@ void TowerAlarm::OnGameStart() {
   const LevelControl::LevelLoader* loader = _levelLoader.Get();
   _playing = loader == nullptr || !(Tamsel::Scripts::LevelInfoContainer::LevelLoop() < 2 &&
                                     loader->IsTutorialLevel(Tamsel::Scripts::LevelInfoContainer::CurrentLevel()));
+  // The towers stand from the level's build on; none is added while it is played.
   _watches.clear();
+  if (const LevelControl::Level* level = loader != nullptr ? loader->GameLevel.Get() : nullptr)
+    for (auto* tower : level->gameObject().GetComponentsInChildren<BattleBehaviour::ShopTower>(true))
+      if (tower->PlayerType == UnitsBehaviour::PlayerType::Player)
+        _watches.push_back({tower, tower->CurrentHealth(), -1000.0f});
 }
 
 void TowerAlarm::OnGameEnd() {
@@ -271,18 +287,12 @@ void TowerAlarm::OnGameEnd() {
 void TowerAlarm::LateUpdate() {
   _clock += static_cast<float>(engine::Time::DeltaTime());
   if (!_playing) return;
-  // Towers are built with the level: pick up new ones, note hits on the ones known.
-  for (auto* tower : engine::FindObjectsOfType<BattleBehaviour::ShopTower>()) {
-    if (tower->PlayerType != UnitsBehaviour::PlayerType::Player) continue;
-    auto known = std::find_if(_watches.begin(), _watches.end(), [&](const Watch& w) { return w.tower.Get() == tower; });
-    if (known == _watches.end()) {
-      _watches.push_back({tower, tower->CurrentHealth(), -1000.0f});
-      continue;
-    }
-    if (tower->CurrentHealth() < known->health) known->lastHit = _clock;
-    known->health = tower->CurrentHealth();
-  }
   std::erase_if(_watches, [](const Watch& w) { return w.tower.Get() == nullptr; });
+  for (Watch& w : _watches) {
+    const int health = w.tower->CurrentHealth();
+    if (health < w.health) w.lastHit = _clock;
+    w.health = health;
+  }
 
   _marked = nullptr;
   engine::RectTransform* marker = _marker.Get();

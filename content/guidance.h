@@ -14,6 +14,8 @@
 // Both show a world point off-screen as an arrow on the screen's edge, turned toward it
 // (EdgeMark). Scene data: the level loader, the character, and the pointer objects they move.
 
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -29,6 +31,12 @@ class LevelLoader;
 }
 namespace BattleBehaviour {
 class ShopTower;
+}
+namespace ResourceBehaviour {
+class ResourcePoint;
+}
+namespace Shop {
+class ShopItem;
 }
 
 namespace content {
@@ -82,6 +90,8 @@ class TutorialGuide final : public engine::Component {
   int _purchasesAtStart = 0;
   HintStep _step = HintStep::None;
   engine::Vec3 _target{0.0f};
+  std::vector<engine::Handle<ResourceBehaviour::ResourcePoint>> _points;
+  std::vector<engine::Handle<Shop::ShopItem>> _zones;
   float _clock = 0.0f;
 };
 
