@@ -218,7 +218,8 @@ void TutorialGuide::ShowPointers() {
     // Turned like the camera, so it always reads as an arrow pointing down on the screen.
     const engine::Camera* camera = engine::Camera::Main();
     const engine::Quat facing = camera != nullptr ? camera->transform().Rotation() : engine::kQuatIdentity;
-    const float lift = _step == HintStep::Mine ? 2.4f : 0.5f;  // the zone lies flat at the tower's foot
+    // Over a point's top; over a zone, its tip at the middle of the zone's volume, low over the ground.
+    const float lift = _step == HintStep::Mine ? 2.4f : 0.0f;
     arrow->transform().SetPositionAndRotation(_target + Vec3(0.0f, lift, 0.0f) + facing * Vec3(0.0f, 0.45f * bounce, 0.0f),
                                               facing);
   }
