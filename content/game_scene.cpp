@@ -14,6 +14,7 @@
 #include "framework/ui/progress_bar.h"
 #include "framework/ui/tap_to_start.h"
 #include "framework/ui/ui_manager.h"
+#include "content/ads_interface.h"
 #include "content/guidance.h"
 #include "content/level_scene.h"
 #include "content/palette.h"
@@ -32,6 +33,7 @@
 //   3. the resource counters with the backpack, and the shop panel, content/shop_panel.cpp
 //   4. the ad manager and the rewards interface (wallet, coins, end screens, leaderboards,
 //      cheat menu), content/rewards_scene.cpp
+//   5. the consent window and the stand-in ad, over everything, content/ads_interface.cpp
 
 namespace content {
 
@@ -210,6 +212,7 @@ void BuildGameScene(engine::Scene& scene) {
   AddRewardsInterface(scene);
   StackPanelsUnderEndScreens(scene);
   AddGuidance(scene, loader);
+  AddAdsInterface(scene);  // its windows over everything
 }
 
 void RegisterScenes(engine::Runtime& runtime) {
