@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/autoplay.h"
+#include "content/ads_interface.h"
 #include "content/game_scene.h"
 #include "content/guidance.h"
 #include "content/unit_templates.h"
@@ -25,6 +26,7 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/character_motor.h"
+#include "engine/ui/button.h"
 #include "engine/view/camera_brain.h"
 #include "engine/view/virtual_camera.h"
 #include "framework/flow/communicator.h"
@@ -66,6 +68,15 @@ struct Session {
     window = std::move(opened.Value());
     if (withBot) bot = std::make_unique<app::Autoplay>(*runtime);
     runtime->LoadSceneNow(content::kGameScene);
+    // A fresh save asks for ad consent first: the player accepts.
+    for (int i = 0; i < 240; ++i) {
+      runtime->RunFrames(1);
+      auto* consent = engine::FindObjectOfType<content::ConsentWindow>();
+      if (consent == nullptr || !consent->IsShown()) continue;
+      if (engine::Button* accept = consent->AcceptButton()) accept->OnClick.Invoke();
+      runtime->RunFrames(2);
+      break;
+    }
     return true;
   }
   void Close() {
