@@ -99,7 +99,9 @@ void Runtime::LoadSceneNow(int index) {
 
 void Runtime::AdvanceClocks() {
   double real;
-  if (_options.simulatedClock) {
+  if (_options.frameDelta) {
+    real = _options.frameDelta();
+  } else if (_options.simulatedClock) {
     real = kSimulatedFrame;
   } else {
     const int64_t now = NowTicks();

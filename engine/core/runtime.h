@@ -45,6 +45,9 @@ struct RuntimeOptions {
   std::filesystem::path dataDir;
   uint64_t seed = 0x5eedULL;
   bool logToFile = true;
+  /// When set, gives every frame's unscaled delta in seconds, in place of either clock (a
+  /// replay plays the deltas it recorded).
+  std::function<double()> frameDelta;
 };
 
 /// Something the runtime owns for its whole life (physics world, tween system...).
