@@ -113,7 +113,7 @@ void AddInterface(engine::Scene& scene) {
 
 }  // namespace
 
-void BuildGameScene(engine::Scene& scene) {
+void BuildGameScene(engine::Scene& scene, const SceneOptions& options) {
   // The unit catalogue and the battle's templates first: the level templates read them.
   if (!AddBattle(scene)) return;  // the catalogue could not be read; the runtime quits
   // The hub's object wakes once the scene data it reads (the level loader) is in place; the
@@ -121,7 +121,7 @@ void BuildGameScene(engine::Scene& scene) {
   engine::GameObject& hubObject = scene.CreateObject("Communicator");
   hubObject.SetActive(false);
   auto& hub = hubObject.AddComponent<Tamsel::Scripts::Communicator>();
-  engine::GameObject* loaderObject = AddLevelLoader(scene);
+  engine::GameObject* loaderObject = AddLevelLoader(scene, options.singleLevel);
   if (loaderObject == nullptr) return;  // the level list could not be read; the runtime quits
   auto& loader = *loaderObject->GetComponent<LevelControl::LevelLoader>();
   hub.SetLevelLoader(&loader);
@@ -136,6 +136,8 @@ void BuildGameScene(engine::Scene& scene) {
   AddRewardsInterface(scene);
 }
 
-void RegisterScenes(engine::Runtime& runtime) { runtime.RegisterScene(kGameScene, BuildGameScene); }
+void RegisterScenes(engine::Runtime& runtime, SceneOptions options) {
+  runtime.RegisterScene(kGameScene, [options](engine::Scene& scene) { BuildGameScene(scene, options); });
+}
 
 }  // namespace content
