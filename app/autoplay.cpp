@@ -141,7 +141,9 @@ void Autoplay::Think() {
   }
   switch (now) {
     case Screen::Start: OnStartScreen(); break;
-    case Screen::Playing: Play(); break;
+    case Screen::Playing:
+      if (!_idle) Play();
+      break;
     case Screen::Won: OnWinScreen(); break;
     case Screen::Lost: OnLoseScreen(); break;
     case Screen::None: break;
