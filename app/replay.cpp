@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -202,6 +203,8 @@ engine::Result<std::unique_ptr<ReplayRecorder>> ReplayRecorder::Open(const fs::p
                {"seed", header.seed},
                {"start", header.start},
                {"screen", {header.screenWidth, header.screenHeight}},
+               {"level", header.level},
+               {"time_scale", header.timeScale},
                {"data", data}};
   const std::string line = head.dump() + "\n";
   std::fwrite(line.data(), 1, line.size(), f);
@@ -287,6 +290,13 @@ engine::Result<std::unique_ptr<ReplayPlayer>> ReplayPlayer::Load(const fs::path&
           screen[0].get<int64_t>() < 1 || screen[1].get<int64_t>() < 1 || screen[0].get<int64_t>() > 65536 ||
           screen[1].get<int64_t>() > 65536)
         return engine::Error{Where(file, 1) + "screen: not [width, height] in pixels"};
+      if (!j.contains("level") || !j["level"].is_string()) return engine::Error{Where(file, 1) + "level: not a text"};
+      if (!j.contains("time_scale") || !j["time_scale"].is_number() || !(j["time_scale"].get<double>() > 0.0) ||
+          j["time_scale"].get<double>() > 100.0)
+        return engine::Error{Where(file, 1) + "time_scale: not a number above 0"};
+      if (!ParseStart(j["start"].get<std::string>())) return engine::Error{Where(file, 1) + "start: not a UTC date-time"};
+      player->_header.level = j["level"].get<std::string>();
+      player->_header.timeScale = j["time_scale"].get<double>();
       player->_header.screenWidth = screen[0].get<int>();
       player->_header.screenHeight = screen[1].get<int>();
       player->_header.seed = j["seed"].get<uint64_t>();
@@ -351,6 +361,34 @@ void ReplayPlayer::FeedFrame() {
     else
       input.Feed(item.input);
   }
+}
+
+std::string FormatStart(std::chrono::system_clock::time_point t) {
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+  const std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<long long>(micros % 1000000));
+  return text;
+}
+
+std::optional<std::chrono::system_clock::time_point> ParseStart(const std::string& text) {
+  std::tm utc{};
+  long long micros = 0;
+  int used = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%6lldZ%n", &utc.tm_year, &utc.tm_mon, &utc.tm_mday,
+                  &utc.tm_hour, &utc.tm_min, &utc.tm_sec, &micros, &used) != 7 ||
+      used != static_cast<int>(text.size()) || micros < 0)
+    return std::nullopt;
+  utc.tm_year -= 1900;
+  utc.tm_mon -= 1;
+  const std::time_t seconds = timegm(&utc);
+  if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(seconds) +
+                                                                      std::chrono::microseconds(micros)));
 }
 
 void PruneRecordings(const fs::path& dir, const std::string& prefix, size_t keep) {

@@ -4,10 +4,12 @@
 // the same frames, the same saves and events, in a window or headless.
 //
 // The file is JSON lines (one object a line):
-//   {"replay":1,"seed":N,"start":"2026-12-24T08:50:00","screen":[W,H],"data":{"<path>":"<hash>",...}}
+//   {"replay":1,"seed":N,"start":"2026-12-24T08:50:00.000000Z","screen":[W,H],"level":"","time_scale":1,
+//    "data":{"<path>":"<hash>",...}}
 //   {"dt":0.016666666666666666,"in":[...]}     one line per frame, "in" left out when empty
 //   {"end":FRAMES}                              written when the run ends normally
-// `screen` is the view's size when the scene was built; `data` holds a (64-bit FNV-1a) hash of every file of the data folder (and of a level played alone) by its path
+// `start` is the run's launch date-time (UTC, to the microsecond); `screen` the view's size when
+// the scene was built; `level` the file of a level played alone;  `data` holds a (64-bit FNV-1a) hash of every file of the data folder (and of a level played alone) by its path
 // relative to that folder. The inputs of a frame are in the order they were fed:
 //   ["key","<Key name>",1|0]  ["mouse","Left"|"Right"|"Middle",1|0]  ["pointer",x,y]
 //   ["touch",finger,"Began"|"Moved"|"Stationary"|"Ended"|"Canceled",x,y]  ["stick",x,y]
@@ -15,11 +17,13 @@
 // Positions are pixels of the view, origin bottom-left. A file without its end line (a run that
 // was killed) plays as far as it goes.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,9 @@ struct ReplayHeader {
   uint64_t seed = 0;
   std::string start;
   int screenWidth = 0, screenHeight = 0;
+  /// A level played alone (--level), or empty for the level list.
+  std::string level;
+  double timeScale = 1.0;
   DataHashes data;
 };
 
@@ -116,6 +123,10 @@ class ReplayPlayer {
   engine::Runtime* _runtime = nullptr;
   int _handler = 0;
 };
+
+/// The launch date-time as the header keeps it, and back; nullopt for a text of another form.
+std::string FormatStart(std::chrono::system_clock::time_point t);
+std::optional<std::chrono::system_clock::time_point> ParseStart(const std::string& text);
 
 /// Keeps the newest `keep` files of `dir` whose names start with `prefix`; removes the rest.
 void PruneRecordings(const std::filesystem::path& dir, const std::string& prefix, size_t keep);

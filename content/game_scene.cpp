@@ -13,10 +13,12 @@
 #include "framework/ui/progress_bar.h"
 #include "framework/ui/tap_to_start.h"
 #include "framework/ui/ui_manager.h"
+#include "content/ads_interface.h"
 #include "content/level_scene.h"
 #include "content/resource_panel.h"
 #include "content/rewards_scene.h"
 #include "content/shop_panel.h"
+#include "content/ui_icons.h"
 #include "content/unit_templates.h"
 #include "game/level/level_loader.h"
 
@@ -27,6 +29,7 @@
 //   3. the resource counters with the backpack, and the shop panel, content/shop_panel.cpp
 //   4. the ad manager and the rewards interface (wallet, coins, end screens, leaderboards,
 //      cheat menu), content/rewards_scene.cpp
+//   5. the consent window and the stand-in ad, over everything, content/ads_interface.cpp
 
 namespace content {
 
@@ -134,9 +137,11 @@ void BuildGameScene(engine::Scene& scene, const SceneOptions& options) {
   AddShopPanel(scene, loader);
   if (!AddAdManager(scene)) return;  // the ad settings could not be read; the runtime quits
   AddRewardsInterface(scene);
+  AddAdsInterface(scene);
 }
 
 void RegisterScenes(engine::Runtime& runtime, SceneOptions options) {
+  RegisterIcons();
   runtime.RegisterScene(kGameScene, [options](engine::Scene& scene) { BuildGameScene(scene, options); });
 }
 

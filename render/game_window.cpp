@@ -19,10 +19,10 @@
 #include "engine/input/joystick.h"
 #include "engine/ui/ui_system.h"
 #include "engine/view/camera.h"
+#include "engine/view/device_feedback.h"
 #include "engine/view/mesh_renderer.h"
 #include "engine/view/outline.h"
 #include "engine/view/render_settings.h"
-#include "kits/haptics/haptics.h"
 #include "render/dev_overlay.h"
 #include "render/framebuffer.h"
 #include "render/gl.h"
@@ -73,8 +73,10 @@ struct GameWindow::Impl {
   std::vector<std::pair<int, std::function<void()>>> panels;
   int nextPanel = 1;
   std::vector<int> handlers;
-  int physicsEndHandler = 0;
+  engine::Subscription rumbles;
   bool screenshotRequested = false;
+  bool feedInput = true;
+  std::string runRecording;
   int screenshotCount = 0;
   bool failed = false;
 
@@ -88,9 +90,8 @@ struct GameWindow::Impl {
   void BuildView(SceneView& view, engine::Camera*& camera) const;
   std::vector<OutlineRequest> CollectOutlines() const;
   void DrawUi(engine::Camera* camera, int height);
-  void OnPulse(const engine::HapticPulse& pulse);
+  void OnRumble(const engine::RumbleRequest& rumble);
   void TakeF12Screenshot();
-  void TrackPhysicsEnd();
 };
 
 void GameWindow::Impl::Input() {
@@ -113,7 +114,7 @@ void GameWindow::Impl::Input() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     const bool imguiWants = imgui.ProcessEvent(event);
-    input.Handle(event, imguiWants, game, width, height, pixelsPerPoint);
+    if (feedInput) input.Handle(event, imguiWants, game, width, height, pixelsPerPoint);
     switch (event.type) {
       case SDL_QUIT: runtime->RequestQuit(); break;
       case SDL_KEYDOWN:
@@ -122,7 +123,7 @@ void GameWindow::Impl::Input() {
       default: break;
     }
   }
-  input.FeedGamepad(game);
+  if (feedInput) input.FeedGamepad(game);
   inputEnd = Clock::now();
 }
 
@@ -133,15 +134,6 @@ void GameWindow::Impl::HandleKey(const SDL_KeyboardEvent& key) {
     case SDLK_F12: screenshotRequested = true; break;
     default: break;
   }
-}
-
-void GameWindow::Impl::TrackPhysicsEnd() {
-  // Re-added every frame so it stays the last handler of the physics step, after the world's.
-  if (physicsEndHandler != 0) runtime->RemovePhaseHandler(physicsEndHandler);
-  physicsEndHandler = runtime->AddPhaseHandler(engine::Phase::Physics, [this] {
-    physicsEnd = Clock::now();
-    physicsRan = true;
-  });
 }
 
 void GameWindow::Impl::BuildView(SceneView& view, engine::Camera*& camera) const {
@@ -157,9 +149,9 @@ void GameWindow::Impl::BuildView(SceneView& view, engine::Camera*& camera) const
     camera = nullptr;
     return;
   }
-  // A haptic shake moves only the picture, never the camera object the game sees.
+  // A shake moves only the picture, never the camera object the game sees.
   engine::Vec3 shake(0.0f);
-  if (const auto* haptics = runtime->FindService<engine::Haptics>()) shake = haptics->ShakeOffset();
+  if (const auto* feedback = runtime->FindService<engine::DeviceFeedback>()) shake = feedback->PictureOffset();
   view.hasCamera = true;
   view.view = camera->ViewMatrix() * glm::translate(engine::Mat4(1.0f), -shake);
   view.projection = camera->ProjectionMatrix();
@@ -190,9 +182,8 @@ void GameWindow::Impl::DrawUi(engine::Camera* camera, int height) {
   for (const engine::Joystick* joystick : engine::FindObjectsOfType<engine::Joystick>()) painter.DrawJoystick(*joystick);
 }
 
-void GameWindow::Impl::OnPulse(const engine::HapticPulse& pulse) {
-  const engine::RumbleProfile profile = engine::Haptics::ProfileOf(pulse.type);
-  input.Rumble(profile.lowFrequency, profile.highFrequency, static_cast<int>(profile.duration * 1000.0f));
+void GameWindow::Impl::OnRumble(const engine::RumbleRequest& rumble) {
+  input.Rumble(rumble.lowFrequency, rumble.highFrequency, static_cast<int>(rumble.duration * 1000.0f));
 }
 
 void GameWindow::Impl::Render() {
@@ -242,7 +233,6 @@ void GameWindow::Impl::Render() {
   frame.BlitColorTo(0, width, height);
   window->Swap();
   info.renderMilliseconds = Milliseconds(renderStart, Clock::now());
-  TrackPhysicsEnd();
 }
 
 void GameWindow::Impl::TakeF12Screenshot() {
@@ -256,7 +246,8 @@ void GameWindow::Impl::TakeF12Screenshot() {
   if (engine::Status s = WritePng(ReadFrame(frame), path); !s)
     engine::Log::Error("screenshot: ", s.ErrorMessage());
   else
-    engine::Log::Info("screenshot: ", path.string());
+    engine::Log::Info("screenshot: ", path.string(),
+                      runRecording.empty() ? std::string() : "; this run's recording: " + runRecording);
 }
 
 // --- GameWindow -----------------------------------------------------------------------------
@@ -266,6 +257,8 @@ GameWindow::GameWindow(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& runtime, const WindowOptions& options) {
   auto impl = std::make_unique<Impl>();
   impl->runtime = &runtime;
+  impl->feedInput = options.feedInput;
+  impl->runRecording = options.runRecording;
   auto window = Window::Open(options);
   if (!window) return engine::Error{window.ErrorMessage()};
   impl->window = std::move(window.Value());
@@ -285,17 +278,19 @@ engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& ru
 
   Impl* raw = impl.get();
   engine::InputSystem::Get();  // its own input phase runs first: feeders and queued input, then ours
-  engine::Haptics::Get().OnPulse.Subscribe(raw, [raw](const engine::HapticPulse& pulse) { raw->OnPulse(pulse); });
+  impl->rumbles = engine::DeviceFeedback::Get().OnRumble.Listen([raw](const engine::RumbleRequest& r) { raw->OnRumble(r); });
   impl->handlers.push_back(runtime.AddPhaseHandler(engine::Phase::Input, [raw] { raw->Input(); }));
+  impl->handlers.push_back(runtime.AddPhaseHandler(engine::Phase::AfterPhysicsStep, [raw] {
+    raw->physicsEnd = Clock::now();
+    raw->physicsRan = true;
+  }));
   impl->handlers.push_back(runtime.AddPhaseHandler(engine::Phase::Render, [raw] { raw->Render(); }));
-  raw->TrackPhysicsEnd();
   return std::unique_ptr<GameWindow>(new GameWindow(std::move(impl)));
 }
 
 GameWindow::~GameWindow() {
   for (int id : _impl->handlers) _impl->runtime->RemovePhaseHandler(id);
-  if (auto* haptics = _impl->runtime->FindService<engine::Haptics>()) haptics->OnPulse.Unsubscribe(_impl.get());
-  if (_impl->physicsEndHandler != 0) _impl->runtime->RemovePhaseHandler(_impl->physicsEndHandler);
+  _impl->rumbles.Reset();
   // Impl's members go in reverse order: the GL objects first, the window and its context last.
 }
 

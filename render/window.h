@@ -23,6 +23,10 @@ struct WindowOptions {
   int msaaSamples = 4;
   /// Texels along each side of the sun's shadow map.
   int shadowMapSize = 2048;
+  /// False: the game's input comes from elsewhere (a replay), and the window feeds it none.
+  bool feedInput = true;
+  /// This run's recording, named beside every F12 screenshot so a bug report can attach both.
+  std::string runRecording;
 };
 
 class Window {

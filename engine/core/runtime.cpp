@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cstdio>
+#include <cmath>
 #include <system_error>
 
+#include "engine/core/data.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
@@ -31,13 +34,21 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
   if (!_options.saveDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(_options.saveDir, ec);
-    if (_options.logToFile) Log::SetFile(_options.saveDir / "bridgefall.log");
+    if (_options.logToFile) {
+      Log::SetFile(_options.saveDir / "bridgefall.log");
+      char seed[32];
+      std::snprintf(seed, sizeof seed, "%#llx", static_cast<unsigned long long>(_options.seed));
+      Log::StartRun(_options.program + ", seed " + seed + ", data " + Data::Root().string() + ", save " +
+                    _options.saveDir.string() + (_options.simulatedClock ? ", simulated clock" : ", real clock"));
+    }
     _prefs = std::make_unique<Prefs>(_options.saveDir / "prefs.json");
   } else {
     _prefs = std::make_unique<Prefs>();
   }
   _scene = std::make_unique<Scene>();
   _startTicks = _lastTicks = NowTicks();
+  _launchedAt = _options.launchedAt.value_or(std::chrono::system_clock::now());
+  Log::SetGameTime(0.0);
 }
 
 Runtime::~Runtime() {
@@ -58,6 +69,14 @@ Runtime& Runtime::Current() {
 
 bool Runtime::Exists() { return g_current != nullptr; }
 
+std::chrono::system_clock::time_point Runtime::LocalNow() const {
+  if (!_options.simulatedClock && !_options.datesFollowFrames && !_options.frameDelta)
+    return std::chrono::system_clock::now();
+  // Rounded to whole microseconds: two frames a whole number of seconds apart are exactly that.
+  const auto micros = std::chrono::microseconds(std::llround(_unscaledTime * 1e6));
+  return _launchedAt + std::chrono::duration_cast<std::chrono::system_clock::duration>(micros);
+}
+
 double Runtime::RealtimeSinceStartup() const {
   if (_options.simulatedClock) return _unscaledTime;
   return static_cast<double>(NowTicks() - _startTicks) * 1e-9;
@@ -65,19 +84,45 @@ double Runtime::RealtimeSinceStartup() const {
 
 int Runtime::AddPhaseHandler(Phase phase, std::function<void()> handler) {
   const int id = _nextHandlerId++;
-  _phases[static_cast<int>(phase)].push_back({id, std::move(handler)});
+  // While a phase runs its list must not move (the running handler lives in it): park the new
+  // one until the phase is over.
+  if (_phaseDepth > 0) {
+    _addedHandlers.push_back({phase, {id, std::move(handler)}});
+  } else {
+    _phases[static_cast<int>(phase)].push_back({id, std::move(handler)});
+  }
   return id;
 }
 
 void Runtime::RemovePhaseHandler(int id) {
-  for (auto& list : _phases) std::erase_if(list, [id](const PhaseHandler& h) { return h.id == id; });
+  std::erase_if(_addedHandlers, [id](const auto& added) { return added.second.id == id; });
+  for (auto& list : _phases)
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if (it->id == id) {
+        if (_phaseDepth > 0) {
+          it->removed = true;
+          _anyHandlerRemoved = true;
+        } else {
+          list.erase(it);
+        }
+        return;
+      }
 }
 
 void Runtime::RunPhase(Phase phase) {
   auto& list = _phases[static_cast<int>(phase)];
-  if (list.empty()) return;
-  const auto copy = list;
-  for (const auto& h : copy) h.fn();
+  const size_t n = list.size();
+  if (n == 0) return;
+  ++_phaseDepth;
+  for (size_t i = 0; i < n; ++i)
+    if (!list[i].removed) list[i].fn();
+  if (--_phaseDepth > 0) return;
+  if (_anyHandlerRemoved) {
+    for (auto& l : _phases) std::erase_if(l, [](const PhaseHandler& h) { return h.removed; });
+    _anyHandlerRemoved = false;
+  }
+  for (auto& [p, h] : _addedHandlers) _phases[static_cast<int>(p)].push_back(std::move(h));
+  _addedHandlers.clear();
 }
 
 void Runtime::RegisterScene(int index, SceneRecipe recipe) { _sceneRecipes[index] = std::move(recipe); }
@@ -111,8 +156,9 @@ void Runtime::AdvanceClocks() {
   ++_frameCount;
   _unscaledDeltaTime = real;
   _unscaledTime += real;
-  _deltaTime = std::min(real, kMaxDeltaTime) * _timeScale;
+  _deltaTime = std::min(std::min(real, kMaxDeltaTime) * _timeScale, kMaxStepsPerFrame * kFixedDeltaTime);
   _gameTime += _deltaTime;
+  Log::SetGameTime(_gameTime);
 }
 
 void Runtime::Frame() {
@@ -124,6 +170,7 @@ void Runtime::Frame() {
     _inFixedStep = true;
     _scene->RunFixedUpdates();
     RunPhase(Phase::Physics);
+    RunPhase(Phase::AfterPhysicsStep);
     ResumeFixedWaits();
     _inFixedStep = false;
   }

@@ -5,7 +5,8 @@
 //   1. Input          phase handlers (input polling sets the went-down flags)
 //   2. Start          for every enabled component that has not started, in creation order
 //   3. Physics steps  of 0.02 s game time, as many as the accumulated game time allows:
-//                     a. FixedUpdate  b.+c. Physics phase handlers (step, contacts)
+//                     a. FixedUpdate  b.+c. Physics phase handlers (step, contacts),
+//                     then AfterPhysicsStep handlers (the step is over: timing, read-outs)
 //                     d. routines waiting for the next physics step
 //   4. Update
 //   5. routines waiting for the next frame, for seconds (game or unscaled) or on a condition
@@ -15,14 +16,17 @@
 //  10. routines waiting for the end of the frame
 //  11. scheduled destruction, freeing, scene loading, preference saving
 //
-// Game time advances by the frame's delta (capped at 0.1 s) times the time scale. The simulated
-// clock (headless) makes every frame exactly 1/60 s.
+// Game time advances by the frame's delta (capped at 0.1 s) times the time scale, and by no more
+// than kMaxStepsPerFrame physics steps, so a large time scale cannot stall a frame. The simulated
+// clock (headless) makes every frame exactly 1/60 s; it owns the date-time too (LocalNow).
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -34,7 +38,7 @@ namespace engine {
 
 class Prefs;
 
-enum class Phase { Input, Physics, Tweens, Animators, Cameras, Render, EndOfFrame, Count };
+enum class Phase { Input, Physics, AfterPhysicsStep, Tweens, Animators, Cameras, Render, EndOfFrame, Count };
 
 struct RuntimeOptions {
   /// Exactly 1/60 s per frame, whatever the wall clock says.
@@ -45,9 +49,16 @@ struct RuntimeOptions {
   std::filesystem::path dataDir;
   uint64_t seed = 0x5eedULL;
   bool logToFile = true;
+  /// Named with the version on the log's "run start:" line.
+  std::string program = "bridgefall";
   /// When set, gives every frame's unscaled delta in seconds, in place of either clock (a
   /// replay plays the deltas it recorded).
   std::function<double()> frameDelta;
+  /// The date-time of the launch (a replay's, to read the same dates again); unset: now.
+  std::optional<std::chrono::system_clock::time_point> launchedAt;
+  /// The date-time follows the frames (the launch advanced by the unscaled time) on the real
+  /// clock too, as on the simulated one: a recorded run reads dates its replay can read again.
+  bool datesFollowFrames = false;
 };
 
 /// Something the runtime owns for its whole life (physics world, tween system...).
@@ -61,6 +72,7 @@ class Runtime {
   static constexpr double kFixedDeltaTime = 0.02;
   static constexpr double kMaxDeltaTime = 0.1;
   static constexpr double kSimulatedFrame = 1.0 / 60.0;
+  static constexpr int kMaxStepsPerFrame = 8;
 
   explicit Runtime(RuntimeOptions options = {});
   ~Runtime();
@@ -95,6 +107,11 @@ class Runtime {
   void SetTimeScale(double scale) { _timeScale = scale < 0 ? 0 : scale; }
   int64_t FrameCount() const { return _frameCount; }
   bool InFixedStep() const { return _inFixedStep; }
+  /// The date-time the game reads (a level's start, an event's time). On the simulated clock:
+  /// the launch date-time advanced by the unscaled time, to the microsecond (so too with recorded
+  /// frame deltas or datesFollowFrames), so a headless
+  /// level's seconds are its frames' and never run backwards; otherwise the system clock.
+  std::chrono::system_clock::time_point LocalNow() const;
 
   // Services.
   template <class T>
@@ -113,8 +130,9 @@ class Runtime {
     return it == _serviceIndex.end() ? nullptr : static_cast<T*>(_services[it->second].get());
   }
 
-  /// Calls `handler` at `phase` of every frame (Physics: of every physics step), in the order
-  /// added. Returns an id for RemovePhaseHandler.
+  /// Calls `handler` at `phase` of every frame (Physics, AfterPhysicsStep: of every physics
+  /// step), in the order added. Returns an id for RemovePhaseHandler; a handler removed while
+  /// its phase runs is not called again, one added joins from the next time the phase runs.
   int AddPhaseHandler(Phase phase, std::function<void()> handler);
   void RemovePhaseHandler(int id);
 
@@ -145,6 +163,7 @@ class Runtime {
   struct PhaseHandler {
     int id;
     std::function<void()> fn;
+    bool removed = false;  // removed while a phase ran; dropped after it
   };
 
   void RunPhase(Phase phase);
@@ -159,6 +178,9 @@ class Runtime {
   std::vector<std::unique_ptr<Service>> _services;
   std::map<std::type_index, size_t> _serviceIndex;
   std::vector<PhaseHandler> _phases[static_cast<int>(Phase::Count)];
+  std::vector<std::pair<Phase, PhaseHandler>> _addedHandlers;  // added while a phase ran
+  int _phaseDepth = 0;
+  bool _anyHandlerRemoved = false;
   int _nextHandlerId = 1;
   std::map<int, SceneRecipe> _sceneRecipes;
   int _pendingScene = -1;
@@ -171,6 +193,7 @@ class Runtime {
   int64_t _frameCount = 0;
   bool _inFixedStep = false;
   bool _quit = false;
+  std::chrono::system_clock::time_point _launchedAt;
   int64_t _startTicks = 0;
   int64_t _lastTicks = 0;
   std::string _lastSaveError;
@@ -187,6 +210,10 @@ inline double FixedDeltaTime() { return Runtime::kFixedDeltaTime; }
 inline double TimeScale() { return Runtime::Current().TimeScale(); }
 inline void SetTimeScale(double s) { Runtime::Current().SetTimeScale(s); }
 inline int64_t FrameCount() { return Runtime::Current().FrameCount(); }
+/// The runtime's date-time, or the system clock's when no runtime exists.
+inline std::chrono::system_clock::time_point LocalNow() {
+  return Runtime::Exists() ? Runtime::Current().LocalNow() : std::chrono::system_clock::now();
+}
 }  // namespace Time
 
 inline Scene& CurrentScene() { return Runtime::Current().GetScene(); }

@@ -37,14 +37,14 @@ void Communicator::ChangeLevelPrefab() {
 void Communicator::StartLevel() { OnGameStart.Invoke(); }
 
 void Communicator::Lose() {
-  engine::Haptics::Play(engine::HapticType::Failure);
+  kits::haptics::Haptics::Play(kits::haptics::HapticType::Failure);
   OnLoose.Invoke();
 }
 
 void Communicator::Win() {
   if (auto* wallet = engine::FindObjectOfType<IWallet>())
     wallet->Add(UI::Scripts::CoinsBehaviour::MoneyType::Virtual, kWinCoins, false);
-  engine::Haptics::Play(engine::HapticType::Success);
+  kits::haptics::Haptics::Play(kits::haptics::HapticType::Success);
   OnWin.Invoke();
 }
 

@@ -67,7 +67,7 @@ void Mining::HitResource() {
   engine::Transform& target = head != nullptr ? head->transform() : transform();
   for (ResourcePoint* point : GetAllResourcesInPoint()) {
     if (!point->CanMine()) continue;
-    engine::Haptics::Play(engine::HapticType::LightImpact);
+    kits::haptics::Haptics::Play(kits::haptics::HapticType::LightImpact);
     point->Mine(1, target);
   }
 }

@@ -15,6 +15,7 @@ using UnitsBehaviour::UnitInfo;
 void BuyingProcessor::TryBuy(ShopTower& shopTower, UnitsBehaviour::UnitType unitType) {
   std::shared_ptr<const UnitInfo> record;
   if (!shopTower.TryBuy(unitType, record)) return;
+  ++_paidPurchases;
   // Each paid purchase gets its own routine: a second one neither waits for nor stops the first.
   StartCoroutine(PartsSpawner(std::move(record), engine::Handle<ShopTower>(&shopTower)));
 }
@@ -41,7 +42,7 @@ engine::Routine BuyingProcessor::PartsSpawner(std::shared_ptr<const UnitInfo> un
           }
           if (engine::GameObject* done = pieceHandle.Get()) engine::Destroy(*done);
         });
-    engine::Haptics::Play(engine::HapticType::RigidImpact);
+    kits::haptics::Haptics::Play(kits::haptics::HapticType::RigidImpact);
     co_await engine::WaitForSeconds(_spawnDelay);
   }
 }

@@ -8,6 +8,7 @@
 #include "runtime_fixture.h"
 
 using namespace engine;
+using namespace kits::haptics;
 
 class HapticsTest : public testsupport::RuntimeTest {};
 

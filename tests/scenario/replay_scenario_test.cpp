@@ -66,7 +66,9 @@ class ReplayScenario : public ::testing::Test {
     if (delta) options.frameDelta = [&] { return delta(frame++); };
     app::ReplayHeader header;
     header.seed = options.seed;
-    header.start = "2026-12-24T08:00:00";
+    header.start = "2026-12-24T08:00:00.250000Z";
+    options.launchedAt = app::ParseStart(header.start);
+    options.datesFollowFrames = true;
     header.screenWidth = engine::Screen::Width();
     header.screenHeight = engine::Screen::Height();
     header.data = app::HashDataFolder(engine::Data::Root());
@@ -101,6 +103,7 @@ class ReplayScenario : public ::testing::Test {
     options.logToFile = false;
     options.seed = p.Header().seed;
     options.frameDelta = [&p] { return p.NextDelta(); };
+    options.launchedAt = app::ParseStart(p.Header().start);
     int64_t frames = 0;
     {
       engine::Runtime runtime(options);
@@ -155,12 +158,13 @@ TEST_F(ReplayScenario, ADamagedRecordingIsRefusedWithItsLine) {
     std::string expected;
   };
   const std::string head =
-      R"({"replay":1,"seed":5,"start":"2026-12-24T08:00:00","screen":[540,960],"data":{}})"
+      R"({"replay":1,"seed":5,"start":"2026-12-24T08:00:00.000000Z","screen":[540,960],"level":"","time_scale":1,"data":{}})"
       "\n";
   const Case cases[] = {
       {"empty", "", ":1: replay: the file is empty"},
       {"not a recording", "{\"seed\":5}\n", ":1: replay: not a version 1 recording"},
-      {"no screen", R"({"replay":1,"seed":5,"start":"x","data":{}})" "\n", ":1: screen:"},
+      {"no screen", R"({"replay":1,"seed":5,"start":"2026-12-24T08:00:00.000000Z","data":{}})" "\n", ":1: screen:"},
+      {"bad start", R"({"replay":1,"seed":5,"start":"noon","screen":[540,960],"level":"","time_scale":1,"data":{}})" "\n", ":1: start:"},
       {"negative delta", head + "{\"dt\":-1}\n", ":2: dt: outside"},
       {"endless delta", head + "{\"dt\":1e400}\n", ":2: not a JSON object"},
       {"unknown key", head + R"({"dt":0.01,"in":[["key","Hyper",1]]})" "\n", ":2: in: key: unknown name \"Hyper\""},
@@ -175,6 +179,16 @@ TEST_F(ReplayScenario, ADamagedRecordingIsRefusedWithItsLine) {
     auto player = app::ReplayPlayer::Load(recording);
     ASSERT_FALSE(player);
     EXPECT_NE(player.ErrorMessage().find(recording.string() + c.expected), std::string::npos) << player.ErrorMessage();
+  }
+}
+
+TEST(ReplayStart, TheLaunchDateTimeKeepsItsMicroseconds) {
+  const auto t = app::ParseStart("2026-12-24T08:00:00.250001Z");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(app::FormatStart(*t), "2026-12-24T08:00:00.250001Z");
+  for (const char* bad : {"", "2026-12-24T08:00:00Z", "2026-12-24 08:00:00.000000Z", "2026-12-24T08:00:00.000000Zx"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(app::ParseStart(bad));
   }
 }
 

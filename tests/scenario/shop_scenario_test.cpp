@@ -138,7 +138,7 @@ TEST_F(ShopScenario, TheCharacterBuysAnArcherAtItsTower) {
   // A tap on the archer button, where the player sees it.
   const auto& pack = *BackPack::Instance;
   const int held = pack.GetAmount(ResourceType::Wood);  // the tree on the way may have added some
-  const size_t knocks = engine::Haptics::Get().Count(engine::HapticType::RigidImpact);
+  const size_t knocks = kits::haptics::Haptics::Get().Count(kits::haptics::HapticType::RigidImpact);
   const auto& rect = engine::RectTransform::Of(archer->gameObject());
   In().QueueTap(engine::UiSystem::ScreenCenter(rect));
   bool flying = false;
@@ -164,7 +164,7 @@ TEST_F(ShopScenario, TheCharacterBuysAnArcherAtItsTower) {
   ASSERT_NE(bought, nullptr) << "no archer within 3 s of the tap";
   EXPECT_NEAR(Rt().GameTime() - clicked, 0.3 * (price - 1) + 1.0, 0.05);
   EXPECT_TRUE(shook);
-  EXPECT_EQ(engine::Haptics::Get().Count(engine::HapticType::RigidImpact) - knocks, static_cast<size_t>(price));
+  EXPECT_EQ(kits::haptics::Haptics::Get().Count(kits::haptics::HapticType::RigidImpact) - knocks, static_cast<size_t>(price));
   EXPECT_EQ(bought->UnitType(), UnitType::Archer);
   ASSERT_NE(bought->Lane(), nullptr);
   EXPECT_EQ(bought->Lane()->Tower(PlayerType::Player), tower);
