@@ -176,8 +176,9 @@ int main(int argc, char** argv) {
   if (recordTo.empty() && !replay && !o.saveDir.empty() && o.screenshot.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(recordings, ec);
-    std::string stamp = app::FormatStart(runtime.LocalNow()).substr(0, 19);
-    std::erase(stamp, ':');
+    // Named by the launch to the microsecond, so names sort oldest first.
+    std::string stamp = app::FormatStart(runtime.LocalNow());
+    std::erase_if(stamp, [](char c) { return c == ':' || c == '-'; });
     recordTo = recordings / ("run-" + stamp + "-" + std::to_string(::getpid()) + ".jsonl");
   }
 
