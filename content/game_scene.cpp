@@ -189,7 +189,7 @@ void StackPanelsUnderEndScreens(engine::Scene& scene) {
 
 }  // namespace
 
-void BuildGameScene(engine::Scene& scene) {
+void BuildGameScene(engine::Scene& scene, const SceneOptions& options) {
   // The unit catalogue and the battle's templates first: the level templates read them.
   if (!AddBattle(scene)) return;  // the catalogue could not be read; the runtime quits
   // The hub's object wakes once the scene data it reads (the level loader) is in place; the
@@ -197,7 +197,7 @@ void BuildGameScene(engine::Scene& scene) {
   engine::GameObject& hubObject = scene.CreateObject("Communicator");
   hubObject.SetActive(false);
   auto& hub = hubObject.AddComponent<Tamsel::Scripts::Communicator>();
-  engine::GameObject* loaderObject = AddLevelLoader(scene);
+  engine::GameObject* loaderObject = AddLevelLoader(scene, options.singleLevel);
   if (loaderObject == nullptr) return;  // the level list could not be read; the runtime quits
   auto& loader = *loaderObject->GetComponent<LevelControl::LevelLoader>();
   hub.SetLevelLoader(&loader);
@@ -215,9 +215,9 @@ void BuildGameScene(engine::Scene& scene) {
   AddAdsInterface(scene);  // its windows over everything
 }
 
-void RegisterScenes(engine::Runtime& runtime) {
+void RegisterScenes(engine::Runtime& runtime, SceneOptions options) {
   RegisterIcons();
-  runtime.RegisterScene(kGameScene, BuildGameScene);
+  runtime.RegisterScene(kGameScene, [options](engine::Scene& scene) { BuildGameScene(scene, options); });
 }
 
 }  // namespace content

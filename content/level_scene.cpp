@@ -28,8 +28,16 @@ namespace content {
 using engine::GameObject;
 using engine::Vec3;
 
-GameObject* AddLevelLoader(engine::Scene& scene) {
-  auto levels = LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt"));
+GameObject* AddLevelLoader(engine::Scene& scene, const std::filesystem::path& singleLevel) {
+  engine::Result<std::vector<LevelControl::LevelFile>> levels = engine::Error{""};
+  if (singleLevel.empty()) {
+    levels = LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt"));
+  } else if (auto level = LevelControl::LoadLevel(singleLevel)) {
+    level.Value().isTutorial = false;  // alone, it is always the level to play
+    levels = std::vector<LevelControl::LevelFile>{std::move(level.Value())};
+  } else {
+    levels = engine::Error{level.ErrorMessage()};
+  }
   if (!levels) {
     engine::Log::Error(levels.ErrorMessage());
     engine::Runtime::Current().RequestQuit();
@@ -39,6 +47,7 @@ GameObject* AddLevelLoader(engine::Scene& scene) {
   object.SetActive(false);
   object.AddComponent<BattleBehaviour::UnitSpawner>();
   auto& loader = object.AddComponent<LevelControl::LevelLoader>();
+  loader._singleLevel = !singleLevel.empty();
   for (const LevelControl::LevelFile& level : levels.Value())
     loader.Levels.push_back(LevelControl::LevelTemplate{LevelPrefab(level), level.isTutorial});
   loader._enemyTower = EnemyTowerPrefab();

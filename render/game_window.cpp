@@ -96,6 +96,8 @@ struct GameWindow::Impl {
   std::vector<int> handlers;
   engine::Subscription rumbles;
   bool screenshotRequested = false;
+  bool feedInput = true;
+  std::string runRecording;
   int screenshotCount = 0;
   bool failed = false;
 
@@ -133,7 +135,7 @@ void GameWindow::Impl::Input() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     const bool imguiWants = imgui.ProcessEvent(event);
-    input.Handle(event, imguiWants, game, width, height, pixelsPerPoint);
+    if (feedInput) input.Handle(event, imguiWants, game, width, height, pixelsPerPoint);
     switch (event.type) {
       case SDL_QUIT: runtime->RequestQuit(); break;
       case SDL_KEYDOWN:
@@ -142,7 +144,7 @@ void GameWindow::Impl::Input() {
       default: break;
     }
   }
-  input.FeedGamepad(game);
+  if (feedInput) input.FeedGamepad(game);
   inputEnd = Clock::now();
 }
 
@@ -276,7 +278,8 @@ void GameWindow::Impl::TakeF12Screenshot() {
   if (engine::Status s = WritePng(ReadFrame(*picture, resolved), path); !s)
     engine::Log::Error("screenshot: ", s.ErrorMessage());
   else
-    engine::Log::Info("screenshot: ", path.string());
+    engine::Log::Info("screenshot: ", path.string(),
+                      runRecording.empty() ? std::string() : "; this run's recording: " + runRecording);
 }
 
 // --- GameWindow -----------------------------------------------------------------------------
@@ -287,6 +290,8 @@ engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& ru
   auto impl = std::make_unique<Impl>();
   impl->runtime = &runtime;
   impl->keepFrames = options.keepFrames;
+  impl->feedInput = options.feedInput;
+  impl->runRecording = options.runRecording;
   auto window = Window::Open(options);
   if (!window) return engine::Error{window.ErrorMessage()};
   impl->window = std::move(window.Value());

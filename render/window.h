@@ -29,6 +29,10 @@ struct WindowOptions {
   /// last frame where swapping copies it out (Mesa's software renderers; not every GPU driver).
   /// A multisampled picture is always drawn offscreen (the copy resolves it).
   bool keepFrames = false;
+  /// False: the game's input comes from elsewhere (a replay), and the window feeds it none.
+  bool feedInput = true;
+  /// This run's recording, named beside every F12 screenshot so a bug report can attach both.
+  std::string runRecording;
 };
 
 class Window {
