@@ -246,13 +246,12 @@ void ReplayRecorder::EndFrame() {
 }
 
 void ReplayRecorder::Finish() {
-  if (_runtime != nullptr) {
-    if (engine::Runtime::Exists() && engine::Runtime::Current().FindService<engine::InputSystem>() != nullptr)
-      engine::InputSystem::Get().SetObserver(nullptr);
+  if (_runtime != nullptr && engine::Runtime::Exists() && &engine::Runtime::Current() == _runtime) {
+    if (auto* input = _runtime->FindService<engine::InputSystem>()) input->SetObserver(nullptr);
     for (int id : _handlers) _runtime->RemovePhaseHandler(id);
-    _handlers.clear();
-    _runtime = nullptr;
   }
+  _handlers.clear();
+  _runtime = nullptr;
   if (_file == nullptr) return;
   const std::string end = "{\"end\":" + std::to_string(_frames) + "}\n";
   std::fwrite(end.data(), 1, end.size(), _file);
@@ -334,7 +333,9 @@ engine::Result<std::unique_ptr<ReplayPlayer>> ReplayPlayer::Load(const fs::path&
 }
 
 ReplayPlayer::~ReplayPlayer() {
-  if (_runtime != nullptr && _handler != 0) _runtime->RemovePhaseHandler(_handler);
+  // The player is made before its runtime and may outlive it.
+  if (_handler != 0 && engine::Runtime::Exists() && &engine::Runtime::Current() == _runtime)
+    _runtime->RemovePhaseHandler(_handler);
 }
 
 double ReplayPlayer::NextDelta() {
