@@ -187,6 +187,7 @@ int main(int argc, char** argv) {
   if (!o.headless) {
     render::WindowOptions windowOptions;
     windowOptions.vsync = o.screenshot.empty();  // a screenshot run need not wait for the display
+    windowOptions.keepFrames = !o.screenshot.empty();  // its picture is read back exactly, on any driver
     windowOptions.runRecording = recordTo.string();
     if (replay) {
       // The recorded run's view, and no input but the recorded one.
