@@ -1,10 +1,13 @@
 // bridgefall: the game, in a window or headless, played by a person or by the autoplay bot.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -26,6 +29,15 @@ std::filesystem::path DefaultSaveDir() {
   return std::filesystem::current_path() / "bridgefall-save";
 }
 
+/// "540x960" as (540, 960); nothing for anything else.
+std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
+  int width = 0, height = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X')) return {};
+  if (width < 64 || height < 64 || width > 16384 || height > 16384) return {};
+  return std::pair{width, height};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +49,8 @@ int main(int argc, char** argv) {
   std::string dataDir;
   uint64_t seed = 0x5eed;
   std::string screenshot;
+  bool dev = false;
+  std::string windowSize;
   cli.add_flag("--headless", headless, "Run without a window, on the simulated clock");
   cli.add_flag("--autoplay", autoplay, "The bot plays (headless: one line per level event and a summary on standard output)");
   cli.add_option("--frames", frames, "Stop after this many frames (0: run until closed)")->check(CLI::NonNegativeNumber);
@@ -45,6 +59,9 @@ int main(int argc, char** argv) {
   cli.add_option("--seed", seed, "Seed of the random number generator")->capture_default_str();
   cli.add_option("--screenshot", screenshot,
                  "Render --frames N frames (default 1) in the window, write the last one to this PNG file and exit");
+  cli.add_flag("--dev", dev, "Developer inputs: right mouse button loses the level, F1 reloads the scene");
+  cli.add_option("--window-size", windowSize, "Window size WIDTHxHEIGHT (default: portrait, fitting the display)")
+      ->check([](const std::string& s) { return ParseSize(s) ? std::string() : std::string("expected WIDTHxHEIGHT, e.g. 540x960"); });
   CLI11_PARSE(cli, argc, argv);
   if (!screenshot.empty() && headless) {
     std::cerr << "bridgefall: --screenshot draws in the window; leave out --headless\n";
@@ -58,6 +75,11 @@ int main(int argc, char** argv) {
   options.saveDir = saveDir;
   options.dataDir = dataDir;
   options.seed = seed;
+#ifdef NDEBUG
+  options.developerInputs = dev;
+#else
+  options.developerInputs = true;  // debug builds are for developers
+#endif
   engine::Runtime runtime(options);
   content::RegisterScenes(runtime);
 
@@ -66,6 +88,19 @@ int main(int argc, char** argv) {
   if (!headless) {
     render::WindowOptions windowOptions;
     windowOptions.vsync = screenshot.empty();  // a screenshot run need not wait for the display
+    windowOptions.audio = screenshot.empty();
+    if (const auto size = ParseSize(windowSize)) {
+      windowOptions.width = size->first;
+      windowOptions.height = size->second;
+    } else {
+      // A screenshot keeps the default size unless told, so it is the same on every machine.
+      windowOptions.fitDisplay = screenshot.empty();
+    }
+    if (screenshot.empty()) {
+      // What a player can shrink it to: below this the portrait layout's text gets too small.
+      windowOptions.minWidth = 360;
+      windowOptions.minHeight = 640;
+    }
     auto opened = render::GameWindow::Open(runtime, windowOptions);
     if (!opened) {
       std::cerr << "bridgefall: " << opened.ErrorMessage() << "\n";

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/key_shortcut.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "framework/flow/communicator.h"
@@ -14,6 +15,7 @@
 #include "framework/ui/tap_to_start.h"
 #include "framework/ui/ui_manager.h"
 #include "content/level_scene.h"
+#include "content/pause_scene.h"
 #include "content/resource_panel.h"
 #include "content/rewards_scene.h"
 #include "content/shop_panel.h"
@@ -27,6 +29,7 @@
 //   3. the resource counters with the backpack, and the shop panel, content/shop_panel.cpp
 //   4. the ad manager and the rewards interface (wallet, coins, end screens, leaderboards,
 //      cheat menu), content/rewards_scene.cpp
+//   5. the pause overlay and its settings, content/pause_scene.cpp
 
 namespace content {
 
@@ -68,6 +71,9 @@ void AddStartScreen(engine::Scene& scene, engine::GameObject& root) {
   auto& area = screen.AddComponent<engine::Image>();
   area.SetColor(Vec4(0.0f, 0.0f, 0.0f, 0.0f));
   auto& tap = screen.AddComponent<Tamsel::UI::Scripts::TapToStart>();
+  auto& shortcut = screen.AddComponent<engine::KeyShortcut>();
+  shortcut.SetKeys({engine::Key::Space, engine::Key::Enter});
+  shortcut.SetGamepadButtons({engine::GamepadButton::South});
   engine::GameObject& level = Element(scene, "LevelNumber", screen, {0.5f, 0.75f}, {900.0f, 160.0f});
   tap.SetLevelNumberLabel(&Label(level, 110));
 }
@@ -105,7 +111,7 @@ void AddInterface(engine::Scene& scene) {
   engine::GameObject& root = scene.CreateObject("UI");
   auto& canvas = root.AddComponent<engine::Canvas>();
   canvas.SetReferenceResolution(kReference);
-  canvas.SetMatchWidthOrHeight(0.5f);
+  canvas.SetScaleMode(engine::CanvasScaleMode::Fit);  // never cut off, whatever the window's shape
   root.AddComponent<Tamsel::UI::Scripts::UIManager>();
   AddStartScreen(scene, root);
   AddInGameScreen(scene, root);
@@ -134,6 +140,7 @@ void BuildGameScene(engine::Scene& scene) {
   AddShopPanel(scene, loader);
   if (!AddAdManager(scene)) return;  // the ad settings could not be read; the runtime quits
   AddRewardsInterface(scene);
+  AddPauseInterface(scene);
 }
 
 void RegisterScenes(engine::Runtime& runtime) { runtime.RegisterScene(kGameScene, BuildGameScene); }

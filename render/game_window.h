@@ -4,6 +4,9 @@
 // developer windows (Phase::Render). Closing it asks the runtime to quit.
 //
 // Keys of its own: F3 developer overlay, F11 fullscreen, F12 screenshot into the save folder.
+// A window opened to fit the display (WindowOptions::fitDisplay) comes back where the player
+// left it: its placement is kept in the settings. With WindowOptions::audio it also plays the
+// engine's audio output.
 // This header is free of SDL, OpenGL and ImGui, so app/ can include it.
 
 #include <filesystem>

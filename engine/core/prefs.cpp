@@ -13,6 +13,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/core/settings.h"
 
 namespace engine {
 
@@ -37,6 +38,14 @@ void Prefs::Load() {
       reason = "the file does not hold a JSON object";
     } else {
       for (auto& [key, v] : j.items()) {
+        if (const auto range = RangeOf(key)) {
+          const bool fits = v.is_number_integer() && v.get<int64_t>() >= range->min && v.get<int64_t>() <= range->max;
+          if (!fits) {
+            Log::Warning("prefs: ignoring key \"", key, "\" in ", _file.string(), ": not an integer from ", range->min,
+                         " to ", range->max);
+            continue;
+          }
+        }
         if (v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX)
           _values[key] = static_cast<int32_t>(v.get<int64_t>());
         else if (v.is_number_float())
@@ -64,6 +73,11 @@ void Prefs::Load() {
   fs::rename(_file, aside, ec);
   Log::Warning("prefs: ", _file.string(), " could not be read (", reason, "); moved it to ", aside.string(),
                " and started from defaults");
+}
+
+std::optional<Prefs::IntRange> Prefs::RangeOf(const std::string& key) {
+  if (const IntSetting* setting = settings::Find(key)) return IntRange{setting->min, setting->max};
+  return std::nullopt;
 }
 
 int32_t Prefs::GetInt(const std::string& key, int32_t defaultValue) const {

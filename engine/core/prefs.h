@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -36,6 +37,14 @@ class Prefs {
   /// Writes the file now if anything changed since the last write.
   Status Save();
   bool Dirty() const { return _dirty; }
+
+  /// The integers a key may hold, for keys that declare one (the settings, engine/core/
+  /// settings.h); reading drops a stored value outside it, or of another type, with a warning.
+  struct IntRange {
+    int32_t min;
+    int32_t max;
+  };
+  static std::optional<IntRange> RangeOf(const std::string& key);
   const std::filesystem::path& File() const { return _file; }
 
  private:

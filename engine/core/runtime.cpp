@@ -109,7 +109,7 @@ void Runtime::AdvanceClocks() {
   ++_frameCount;
   _unscaledDeltaTime = real;
   _unscaledTime += real;
-  _deltaTime = std::min(real, kMaxDeltaTime) * _timeScale;
+  _deltaTime = _paused ? 0.0 : std::min(real, kMaxDeltaTime) * _timeScale;
   _gameTime += _deltaTime;
 }
 
@@ -147,6 +147,12 @@ void Runtime::Frame() {
   }
 }
 
+void Runtime::SetPaused(bool paused) {
+  if (paused == _paused) return;
+  _paused = paused;
+  OnPauseChanged.Invoke(paused);
+}
+
 void Runtime::RunFrames(int count) {
   for (int i = 0; i < count && !_quit; ++i) Frame();
 }
@@ -155,7 +161,7 @@ void Runtime::RunFor(double seconds) {
   const double end = _gameTime + seconds;
   do {
     Frame();
-  } while (_gameTime + 1e-9 < end && !_quit);
+  } while (_gameTime + 1e-9 < end && !_quit && !_paused);
 }
 
 // --- Routines -------------------------------------------------------------------------------

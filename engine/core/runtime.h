@@ -15,8 +15,8 @@
 //  10. routines waiting for the end of the frame
 //  11. scheduled destruction, freeing, scene loading, preference saving
 //
-// Game time advances by the frame's delta (capped at 0.1 s) times the time scale. The simulated
-// clock (headless) makes every frame exactly 1/60 s.
+// Game time advances by the frame's delta (capped at 0.1 s) times the time scale, and not at all
+// while the game is paused. The simulated clock (headless) makes every frame exactly 1/60 s.
 
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +27,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
 
@@ -45,6 +46,9 @@ struct RuntimeOptions {
   std::filesystem::path dataDir;
   uint64_t seed = 0x5eedULL;
   bool logToFile = true;
+  /// The developer inputs (a forced loss, a scene reload) answer. On in tests; the game turns
+  /// them on with --dev and in debug builds.
+  bool developerInputs = true;
 };
 
 /// Something the runtime owns for its whole life (physics world, tween system...).
@@ -75,7 +79,8 @@ class Runtime {
   /// Runs one frame.
   void Frame();
   void RunFrames(int count);
-  /// Runs frames until `seconds` of game time have passed (at least one frame).
+  /// Runs frames until `seconds` of game time have passed (at least one frame); stops early
+  /// while the game is paused, whose frames pass no game time.
   void RunFor(double seconds);
   void RequestQuit() { _quit = true; }
   bool QuitRequested() const { return _quit; }
@@ -92,6 +97,15 @@ class Runtime {
   void SetTimeScale(double scale) { _timeScale = scale < 0 ? 0 : scale; }
   int64_t FrameCount() const { return _frameCount; }
   bool InFixedStep() const { return _inFixedStep; }
+
+  /// Pausing stops game time from the next frame on: no physics steps, game-time waits and
+  /// tweens stand still, DeltaTime() reads 0. Frames still run, so Update, the UI, unscaled
+  /// waits and unscaled tweens go on. Resuming continues from the same game time, as if the
+  /// paused frames had never been. Independent of the time scale, which the game keeps.
+  void SetPaused(bool paused);
+  bool Paused() const { return _paused; }
+  /// Raised when SetPaused changes the state, with the new state.
+  Event<bool> OnPauseChanged;
 
   // Services.
   template <class T>
@@ -168,6 +182,7 @@ class Runtime {
   int64_t _frameCount = 0;
   bool _inFixedStep = false;
   bool _quit = false;
+  bool _paused = false;
   int64_t _startTicks = 0;
   int64_t _lastTicks = 0;
   std::string _lastSaveError;

@@ -211,6 +211,21 @@ bool UiSystem::OnPointer(const PointerEvent& event) {
   return false;
 }
 
+void UiSystem::SetUserScale(float scale) { _userScale = std::clamp(scale, 0.25f, 4.0f); }
+
+bool UiSystem::TapIfOnTop(const GameObject& expected, Vec2 screen) {
+  Graphic* hit = Raycast(screen);
+  if (hit == nullptr) return false;
+  const Transform* t = &hit->transform();
+  while (t != nullptr && &t->gameObject() != &expected) t = t->Parent();
+  if (t == nullptr) return false;
+  PointerEvent event{PointerEvent::Type::Down, kKeyPointerId, screen};
+  OnPress(event, hit->gameObject());
+  event.type = PointerEvent::Type::Up;
+  OnRelease(event);
+  return true;
+}
+
 void UiSystem::OnPress(const PointerEvent& event, GameObject& target) {
   GameObject* down = FindHandlerObject<PointerDownHandler>(&target);
   GameObject* click = FindHandlerObject<PointerClickHandler>(&target);
