@@ -106,7 +106,7 @@ engine::Text& ToggleRow(engine::Scene& scene, GameObject& panel, int row, const 
   RowName(scene, panel, row, name);
   engine::Button& button =
       MakeButton(scene, name + "Toggle", panel, RowAnchor(row), {360.0f, 110.0f}, {kControlX, 0.0f}, kBlue, "", std::move(action), 48);
-  return *button.gameObject().GetComponentInChildren<engine::Text>();
+  return *button.gameObject().GetComponentInChildren<engine::Text>(true);  // the panel is still hidden
 }
 
 /// A row with a value between a minus and a plus button.
@@ -176,7 +176,8 @@ void AddPauseInterface(engine::Scene& scene) {
   GameObject& overlay = Stretched(scene, "PauseOverlay", root);
   overlay.SetActive(false);  // shown while paused
   Backdrop(overlay, kDim);
-  Label(Element(scene, "Title", overlay, {0.5f, 0.72f}, {900.0f, 160.0f}), 110, "PAUSED");
+  GameObject& title = Element(scene, "Title", overlay, {0.5f, 0.72f}, {900.0f, 160.0f});
+  Label(title, 110, "PAUSED");
   MakeButton(scene, "Resume", overlay, {0.5f, 0.56f}, {560.0f, 150.0f}, {0.0f, 0.0f}, kBlue, "RESUME",
              call(&UIS::PauseMenu::Resume));
   MakeButton(scene, "SettingsButton", overlay, {0.5f, 0.46f}, {560.0f, 150.0f}, {0.0f, 0.0f}, kGrey, "SETTINGS",
@@ -184,7 +185,7 @@ void AddPauseInterface(engine::Scene& scene) {
   MakeButton(scene, "Quit", overlay, {0.5f, 0.36f}, {560.0f, 150.0f}, {0.0f, 0.0f}, kRed, "QUIT",
              call(&UIS::PauseMenu::Quit));
   GameObject& settings = AddSettingsPanel(scene, overlay, p);
-  pause.SetParts(&overlay, &settings);
+  pause.SetParts(&overlay, &settings, &title);
 }
 
 }  // namespace content

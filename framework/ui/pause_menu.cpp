@@ -1,14 +1,17 @@
 #include "framework/ui/pause_menu.h"
 
 #include "engine/core/runtime.h"
+#include "engine/core/transform.h"
 #include "engine/input/input_system.h"
+#include "engine/motion/tween.h"
 #include "framework/ui/settings_menu.h"
 
 namespace Tamsel::UI::Scripts {
 
-void PauseMenu::SetParts(engine::GameObject* overlay, engine::GameObject* settingsPanel) {
+void PauseMenu::SetParts(engine::GameObject* overlay, engine::GameObject* settingsPanel, engine::GameObject* title) {
   _overlay = overlay;
   _settingsPanel = settingsPanel;
+  _title = title;
 }
 
 void PauseMenu::Awake() {
@@ -35,6 +38,11 @@ void PauseMenu::Pause() {
   if (_paused) return;
   _paused = true;
   engine::Runtime::Current().SetPaused(true);
+  if (engine::GameObject* title = _title.Get())
+    engine::Tween::Scale(title->transform(), kPulseScale, kPulseSeconds)
+        .SetEase(engine::Ease::InOutSine)
+        .SetLoops(-1, engine::LoopType::Yoyo)
+        .SetIgnoreTimeScale();
 }
 
 void PauseMenu::Resume() {
@@ -43,6 +51,10 @@ void PauseMenu::Resume() {
   if (!_paused) return;
   _paused = false;
   engine::Runtime::Current().SetPaused(false);
+  if (engine::GameObject* title = _title.Get()) {
+    engine::Tween::Kill(title->transform());
+    title->transform().SetLocalScale(engine::Vec3(1.0f));
+  }
 }
 
 void PauseMenu::OpenSettings() {

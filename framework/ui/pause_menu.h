@@ -17,8 +17,11 @@ class PauseMenu final : public engine::Component {
  public:
   static inline engine::Handle<PauseMenu> Instance;
 
-  /// Scene data: the overlay and the settings panel, both inactive when the scene loads.
-  void SetParts(engine::GameObject* overlay, engine::GameObject* settingsPanel);
+  /// Scene data: the overlay and the settings panel, both inactive when the scene loads, and
+  /// the overlay's title, which pulses on unscaled time while the game stands still.
+  void SetParts(engine::GameObject* overlay, engine::GameObject* settingsPanel, engine::GameObject* title);
+  static constexpr float kPulseScale = 1.08f;
+  static constexpr float kPulseSeconds = 0.6f;
 
   /// Whether losing the focus pauses. Off by default on the simulated clock, whose runs (tests,
   /// screenshots, the headless demo) must not depend on where the desktop's focus is.
@@ -42,6 +45,7 @@ class PauseMenu final : public engine::Component {
  private:
   engine::Handle<engine::GameObject> _overlay;
   engine::Handle<engine::GameObject> _settingsPanel;
+  engine::Handle<engine::GameObject> _title;
   bool _paused = false;
 };
 

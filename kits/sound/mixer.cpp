@@ -73,8 +73,9 @@ void Mixer::Render(std::span<float> interleaved) {
     r *= _master;
     const float peak = std::max(std::abs(l), std::abs(r));
     if (peak * _limit > kCeiling) _limit = kCeiling / peak;
-    l *= _limit;
-    r *= _limit;
+    // The clamp only catches the rounding of the division above.
+    l = std::clamp(l * _limit, -kCeiling, kCeiling);
+    r = std::clamp(r * _limit, -kCeiling, kCeiling);
     _limit += (1.0f - _limit) * _release;
   }
 }

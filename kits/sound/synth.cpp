@@ -38,18 +38,19 @@ class Builder {
     }
   }
 
-  /// White noise through a low-pass and a high-pass one-pole filter (0: no filter), decaying
+  /// White noise through a two-pole low-pass and a one-pole high-pass filter (0: no filter), decaying
   /// with `tau`; with `swell` it rises over that many seconds first.
   void Noise(float amp, float tau, float lowHz, float highHz, float start = 0.0f, float swell = 0.0f) {
     const float lowA = lowHz > 0 ? 1.0f - std::exp(-kTwoPi * lowHz / _rate) : 1.0f;
     const float highA = highHz > 0 ? 1.0f - std::exp(-kTwoPi * highHz / _rate) : 0.0f;
-    float low = 0.0f, slow = 0.0f;
+    float low1 = 0.0f, low = 0.0f, slow = 0.0f;
     for (size_t i = Index(start); i < _out.size(); ++i) {
       const float t = Time(i) - start;
       float env = amp * std::exp(-std::max(t - swell, 0.0f) / tau);
       if (swell > 0 && t < swell) env = amp * (t / swell);
       if (t > swell && env < 1e-5f) break;
-      low += lowA * (NextNoise() - low);
+      low1 += lowA * (NextNoise() - low1);
+      low += lowA * (low1 - low);
       slow += highA * (low - slow);
       _out[i] += env * (low - slow) * Attack(t);
     }
@@ -193,7 +194,7 @@ std::vector<float> Make(Cue cue, int rate) {
     }
     case Cue::TowerFall: {  // a collapse: a long low rumble, a falling boom and debris clicks
       Builder b(rate, 1.6f, seed);
-      b.Noise(1.0f, 0.5f, 500, 0);
+      b.Noise(1.0f, 0.5f, 180, 0);
       b.Partial(110, 35, 0.8f, 0.6f);
       for (float at : {0.1f, 0.25f, 0.4f, 0.7f}) b.Noise(0.4f, 0.02f, 0, 1500, at);
       return b.Finish(peak);

@@ -131,3 +131,22 @@ TEST_F(FeedbackPlayerTest, LandingPresetShakesTheCamera) {
   Frames(2);
   EXPECT_NE(Haptics::Get().ShakeOffset(), Vec3(0.0f));
 }
+
+TEST_F(HapticsTest, WithVibrationOffNothingIsFeltRecordedOrShaken) {
+  int announced = 0;
+  Haptics::Get().OnPulse.Subscribe(this, [&](const HapticPulse&) { ++announced; });
+  Haptics::Get().SetEnabled(false);
+  for (HapticType type : {HapticType::Success, HapticType::Failure, HapticType::LightImpact, HapticType::MediumImpact,
+                          HapticType::RigidImpact})
+    Haptics::Play(type);
+  Frames(1);
+  EXPECT_EQ(announced, 0);
+  EXPECT_EQ(Haptics::Get().TotalCount(), 0u);
+  EXPECT_TRUE(Haptics::Get().Shakes().empty()) << "a pulse's own shake is part of the vibration";
+  EXPECT_EQ(Haptics::Get().ShakeOffset(), Vec3(0.0f));
+
+  Haptics::Get().SetEnabled(true);
+  Haptics::Play(HapticType::Failure);
+  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(Haptics::Get().Count(HapticType::Failure), 1u);
+}
