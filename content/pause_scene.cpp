@@ -31,7 +31,7 @@ constexpr Vec2 kReference{1080.0f, 1920.0f};
 constexpr int kPauseSortingOrder = 100;
 const Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Vec4 kDim{0.02f, 0.04f, 0.08f, 0.8f};
-const Vec4 kPanel{0.08f, 0.1f, 0.14f, 0.97f};
+const Vec4 kPanel{0.08f, 0.1f, 0.14f, 1.0f};
 const Vec4 kBlue{0.25f, 0.5f, 0.85f, 1.0f};
 const Vec4 kGrey{0.3f, 0.34f, 0.42f, 1.0f};
 const Vec4 kRed{0.75f, 0.22f, 0.2f, 1.0f};

@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -159,6 +160,16 @@ std::vector<UiDrawItem> UiSystem::BuildDrawList() {
     for (size_t i = 0; i < 4; ++i) item.corners[i] = ToScreen(e.canvas, world[i]);
     item.min = glm::min(glm::min(item.corners[0], item.corners[1]), glm::min(item.corners[2], item.corners[3]));
     item.max = glm::max(glm::max(item.corners[0], item.corners[1]), glm::max(item.corners[2], item.corners[3]));
+    if (e.canvas->ScaleMode() == CanvasScaleMode::Fit) {
+      // What slides out of a column narrower than the screen stays out of sight.
+      const auto column = ScreenCorners(e.canvas->Rect());
+      const Vec2 low = glm::min(column[0], column[2]), high = glm::max(column[0], column[2]);
+      if (low.x > 0.5f || high.x < static_cast<float>(Screen::Width()) - 0.5f) {
+        item.clipped = true;
+        item.clipMin = low;
+        item.clipMax = high;
+      }
+    }
     const Transform& t = g.transform();
     item.pixelsPerUnit = glm::length(ToScreen(e.canvas, t.TransformPoint({0.0f, 1.0f, 0.0f})) -
                                      ToScreen(e.canvas, t.TransformPoint({0.0f, 0.0f, 0.0f})));
