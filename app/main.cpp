@@ -62,6 +62,16 @@ int main(int argc, char** argv) {
   cli.add_flag("--dev", dev, "Developer inputs: right mouse button loses the level, F1 reloads the scene");
   cli.add_option("--window-size", windowSize, "Window size WIDTHxHEIGHT (default: portrait, fitting the display)")
       ->check([](const std::string& s) { return ParseSize(s) ? std::string() : std::string("expected WIDTHxHEIGHT, e.g. 540x960"); });
+  cli.footer(
+      "Controls:\n"
+      "  drag, WASD, arrow keys, gamepad left stick   walk\n"
+      "  tap / click                                  start the level; press buttons\n"
+      "  Space, Enter, gamepad A                      start the level; the win screen's plain claim\n"
+      "  1, 2, 3, gamepad X, Y, B                     the shop's unit buttons while the panel is shown\n"
+      "  Escape, gamepad Start, pause button          pause / resume (Resume, Settings, Quit)\n"
+      "  five quick taps on the top-right corner      cheat menu\n"
+      "  F3 developer overlay, F11 fullscreen, F12 screenshot into the save folder\n"
+      "  with --dev: right mouse button loses the level, F1 reloads the scene");
   CLI11_PARSE(cli, argc, argv);
   if (!screenshot.empty() && headless) {
     std::cerr << "bridgefall: --screenshot draws in the window; leave out --headless\n";
