@@ -225,6 +225,16 @@ bool UiSystem::OnPointer(const PointerEvent& event) {
 void UiSystem::SetUserScale(float scale) { _userScale = std::clamp(scale, 0.25f, 4.0f); }
 
 bool UiSystem::TapIfOnTop(const GameObject& expected, Vec2 screen) {
+  // Only where a finger could land: on the screen, and inside the element's canvas (a portrait
+  // column in a landscape window shows nothing outside it).
+  if (screen.x < 0 || screen.y < 0 || screen.x >= static_cast<float>(Screen::Width()) ||
+      screen.y >= static_cast<float>(Screen::Height()))
+    return false;
+  if (const Canvas* canvas = Canvas::RootOf(expected)) {
+    const auto column = ScreenCorners(canvas->Rect());
+    const Vec2 low = glm::min(column[0], column[2]), high = glm::max(column[0], column[2]);
+    if (screen.x < low.x || screen.x > high.x || screen.y < low.y || screen.y > high.y) return false;
+  }
   Graphic* hit = Raycast(screen);
   if (hit == nullptr) return false;
   const Transform* t = &hit->transform();

@@ -62,8 +62,8 @@ class UiSystem : public Service {
   /// The middle of those corners: where a tap lands on the element.
   static Vec2 ScreenCenter(const RectTransform& rect);
 
-  /// A tap at `screen` that goes through only if the top-most raycast target there is
-  /// `expected` or below it: the press and the release at once, with the notices a pointer's
+  /// A tap at `screen` that goes through only if the point is on the screen and on the
+  /// element's canvas, and the top-most raycast target there is `expected` or below it: the press and the release at once, with the notices a pointer's
   /// tap would give (pointer id kKeyPointerId). Whatever covers `expected` (a pause overlay, a
   /// panel) takes nothing either. Returns whether the tap went through.
   bool TapIfOnTop(const GameObject& expected, Vec2 screen);

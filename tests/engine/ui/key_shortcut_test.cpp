@@ -49,5 +49,10 @@ TEST_F(KeyShortcutTest, AKeyTapsTheElementOnlyWhenNothingCoversIt) {
   in.QueueKeyTap(Key::Enter);
   Frames(2);
   EXPECT_EQ(clicked, 2) << "greyed";
+  clicks.SetInteractable(true);
+  button.Rect().SetAnchoredPosition({0.0f, -1200.0f});  // slid below the screen
+  in.QueueKeyTap(Key::Enter);
+  Frames(2);
+  EXPECT_EQ(clicked, 2) << "off the screen";
   EXPECT_EQ(engine::UiSystem::Get().ActivePressCount(), 0u) << "no press is left hanging";
 }
