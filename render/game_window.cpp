@@ -363,6 +363,8 @@ void GameWindow::RemovePanel(int id) {
   std::erase_if(_impl->panels, [id](const auto& panel) { return panel.first == id; });
 }
 
+WindowPlacement GameWindow::Placement() const { return _impl->window->Placement(); }
+
 bool GameWindow::DeveloperOverlay() const { return _impl->overlay.Visible(); }
 void GameWindow::SetDeveloperOverlay(bool visible) { _impl->overlay.SetVisible(visible); }
 const FrameInfo& GameWindow::LastFrame() const { return _impl->info; }

@@ -55,6 +55,9 @@ class GameWindow {
   int AddPanel(std::function<void()> draw);
   void RemovePanel(int id);
 
+  /// Where the window stands now, in window coordinates.
+  WindowPlacement Placement() const;
+
   bool DeveloperOverlay() const;
   void SetDeveloperOverlay(bool visible);
 
