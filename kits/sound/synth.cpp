@@ -56,12 +56,14 @@ class Builder {
     }
   }
 
-  /// A plucked string (Karplus-Strong): a noise burst circulating in a delay line one period
-  /// long, averaged a little on every pass.
+  /// A plucked string (Karplus-Strong): a low-passed noise burst circulating in a delay line one
+  /// period long, averaged a little on every pass.
   void Pluck(float hz, float amp, float damping, float start = 0.0f) {
     const size_t period = std::max<size_t>(2, static_cast<size_t>(_rate / hz));
     std::vector<float> line(period);
-    for (float& s : line) s = NextNoise();
+    // A softened burst: a plucked gut string, not a harpsichord's quill.
+    float soft = 0.0f;
+    for (float& s : line) s = soft += 0.3f * (NextNoise() - soft);
     size_t at = 0;
     for (size_t i = Index(start); i < _out.size(); ++i) {
       const size_t next = (at + 1) % period;
