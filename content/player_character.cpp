@@ -1,4 +1,5 @@
 #include "content/player_character.h"
+#include "content/palette.h"
 
 #include <string>
 
@@ -27,7 +28,6 @@ using engine::Keyframe;
 using engine::PartCurves;
 using engine::PrimitiveShape;
 using engine::Vec3;
-namespace Palette = engine::Palette;
 
 namespace {
 
@@ -191,7 +191,7 @@ void AddPlayerParts(engine::Scene& scene, GameObject& player) {
   auto& animator = player.AddComponent<engine::Animator>();
   if (auto status = animator.SetController(CharacterAnimator()); !status)
     engine::Log::Error("the character's animator: ", status.ErrorMessage());
-  player.AddComponent<engine::FeedbackPlayer>().SetPreset(engine::FeedbackPreset::Landing());
+  player.AddComponent<kits::haptics::FeedbackPlayer>().SetPreset(kits::haptics::FeedbackPreset::Landing());
 
   player.AddComponent<UnitsBehaviour::Player::PlayerMoving>()._joystick = &joystick;
   player.AddComponent<UnitsBehaviour::Player::PlayerEffects>()._joystick = &stick;

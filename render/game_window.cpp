@@ -22,11 +22,11 @@
 #include "engine/input/joystick.h"
 #include "engine/ui/ui_system.h"
 #include "engine/view/camera.h"
+#include "engine/view/device_feedback.h"
 #include "engine/view/display_options.h"
 #include "engine/view/mesh_renderer.h"
 #include "engine/view/outline.h"
 #include "engine/view/render_settings.h"
-#include "kits/haptics/haptics.h"
 #include "render/audio_device.h"
 #include "render/dev_overlay.h"
 #include "render/framebuffer.h"
@@ -80,7 +80,7 @@ struct GameWindow::Impl {
   std::vector<std::pair<int, std::function<void()>>> panels;
   int nextPanel = 1;
   std::vector<int> handlers;
-  int physicsEndHandler = 0;
+  engine::Subscription rumbles;
   bool screenshotRequested = false;
   int screenshotCount = 0;
   bool failed = false;
@@ -97,9 +97,8 @@ struct GameWindow::Impl {
   void DrawUi(engine::Camera* camera, int height);
   void DrawFrameRate();
   void SavePlacement();
-  void OnPulse(const engine::HapticPulse& pulse);
+  void OnRumble(const engine::RumbleRequest& rumble);
   void TakeF12Screenshot();
-  void TrackPhysicsEnd();
 };
 
 void GameWindow::Impl::Input() {
@@ -147,15 +146,6 @@ void GameWindow::Impl::HandleKey(const SDL_KeyboardEvent& key) {
   }
 }
 
-void GameWindow::Impl::TrackPhysicsEnd() {
-  // Re-added every frame so it stays the last handler of the physics step, after the world's.
-  if (physicsEndHandler != 0) runtime->RemovePhaseHandler(physicsEndHandler);
-  physicsEndHandler = runtime->AddPhaseHandler(engine::Phase::Physics, [this] {
-    physicsEnd = Clock::now();
-    physicsRan = true;
-  });
-}
-
 void GameWindow::Impl::BuildView(SceneView& view, engine::Camera*& camera) const {
   view.time = static_cast<float>(runtime->UnscaledTime());
   if (const auto* settings = runtime->FindService<engine::RenderSettings>()) {
@@ -169,9 +159,9 @@ void GameWindow::Impl::BuildView(SceneView& view, engine::Camera*& camera) const
     camera = nullptr;
     return;
   }
-  // A haptic shake moves only the picture, never the camera object the game sees.
+  // A shake moves only the picture, never the camera object the game sees.
   engine::Vec3 shake(0.0f);
-  if (const auto* haptics = runtime->FindService<engine::Haptics>()) shake = haptics->ShakeOffset();
+  if (const auto* feedback = runtime->FindService<engine::DeviceFeedback>()) shake = feedback->PictureOffset();
   view.hasCamera = true;
   view.view = camera->ViewMatrix() * glm::translate(engine::Mat4(1.0f), -shake);
   view.projection = camera->ProjectionMatrix();
@@ -225,9 +215,8 @@ void GameWindow::Impl::SavePlacement() {
   engine::settings::kWindowHeight.Set(prefs, p.height);
 }
 
-void GameWindow::Impl::OnPulse(const engine::HapticPulse& pulse) {
-  const engine::RumbleProfile profile = engine::Haptics::ProfileOf(pulse.type);
-  input.Rumble(profile.lowFrequency, profile.highFrequency, static_cast<int>(profile.duration * 1000.0f));
+void GameWindow::Impl::OnRumble(const engine::RumbleRequest& rumble) {
+  input.Rumble(rumble.lowFrequency, rumble.highFrequency, static_cast<int>(rumble.duration * 1000.0f));
 }
 
 void GameWindow::Impl::Render() {
@@ -279,7 +268,6 @@ void GameWindow::Impl::Render() {
   frame.BlitColorTo(0, width, height);
   window->Swap();
   info.renderMilliseconds = Milliseconds(renderStart, Clock::now());
-  TrackPhysicsEnd();
 }
 
 void GameWindow::Impl::TakeF12Screenshot() {
@@ -332,18 +320,20 @@ engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& ru
 
   Impl* raw = impl.get();
   engine::InputSystem::Get();  // its own input phase runs first: feeders and queued input, then ours
-  engine::Haptics::Get().OnPulse.Subscribe(raw, [raw](const engine::HapticPulse& pulse) { raw->OnPulse(pulse); });
+  impl->rumbles = engine::DeviceFeedback::Get().OnRumble.Listen([raw](const engine::RumbleRequest& r) { raw->OnRumble(r); });
   impl->handlers.push_back(runtime.AddPhaseHandler(engine::Phase::Input, [raw] { raw->Input(); }));
+  impl->handlers.push_back(runtime.AddPhaseHandler(engine::Phase::AfterPhysicsStep, [raw] {
+    raw->physicsEnd = Clock::now();
+    raw->physicsRan = true;
+  }));
   impl->handlers.push_back(runtime.AddPhaseHandler(engine::Phase::Render, [raw] { raw->Render(); }));
-  raw->TrackPhysicsEnd();
   return std::unique_ptr<GameWindow>(new GameWindow(std::move(impl)));
 }
 
 GameWindow::~GameWindow() {
   _impl->SavePlacement();
   for (int id : _impl->handlers) _impl->runtime->RemovePhaseHandler(id);
-  if (auto* haptics = _impl->runtime->FindService<engine::Haptics>()) haptics->OnPulse.Unsubscribe(_impl.get());
-  if (_impl->physicsEndHandler != 0) _impl->runtime->RemovePhaseHandler(_impl->physicsEndHandler);
+  _impl->rumbles.Reset();
   // Impl's members go in reverse order: the GL objects first, the window and its context last.
 }
 

@@ -65,19 +65,45 @@ double Runtime::RealtimeSinceStartup() const {
 
 int Runtime::AddPhaseHandler(Phase phase, std::function<void()> handler) {
   const int id = _nextHandlerId++;
-  _phases[static_cast<int>(phase)].push_back({id, std::move(handler)});
+  // While a phase runs its list must not move (the running handler lives in it): park the new
+  // one until the phase is over.
+  if (_phaseDepth > 0) {
+    _addedHandlers.push_back({phase, {id, std::move(handler)}});
+  } else {
+    _phases[static_cast<int>(phase)].push_back({id, std::move(handler)});
+  }
   return id;
 }
 
 void Runtime::RemovePhaseHandler(int id) {
-  for (auto& list : _phases) std::erase_if(list, [id](const PhaseHandler& h) { return h.id == id; });
+  std::erase_if(_addedHandlers, [id](const auto& added) { return added.second.id == id; });
+  for (auto& list : _phases)
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if (it->id == id) {
+        if (_phaseDepth > 0) {
+          it->removed = true;
+          _anyHandlerRemoved = true;
+        } else {
+          list.erase(it);
+        }
+        return;
+      }
 }
 
 void Runtime::RunPhase(Phase phase) {
   auto& list = _phases[static_cast<int>(phase)];
-  if (list.empty()) return;
-  const auto copy = list;
-  for (const auto& h : copy) h.fn();
+  const size_t n = list.size();
+  if (n == 0) return;
+  ++_phaseDepth;
+  for (size_t i = 0; i < n; ++i)
+    if (!list[i].removed) list[i].fn();
+  if (--_phaseDepth > 0) return;
+  if (_anyHandlerRemoved) {
+    for (auto& l : _phases) std::erase_if(l, [](const PhaseHandler& h) { return h.removed; });
+    _anyHandlerRemoved = false;
+  }
+  for (auto& [p, h] : _addedHandlers) _phases[static_cast<int>(p)].push_back(std::move(h));
+  _addedHandlers.clear();
 }
 
 void Runtime::RegisterScene(int index, SceneRecipe recipe) { _sceneRecipes[index] = std::move(recipe); }
@@ -122,6 +148,7 @@ void Runtime::Frame() {
     _inFixedStep = true;
     _scene->RunFixedUpdates();
     RunPhase(Phase::Physics);
+    RunPhase(Phase::AfterPhysicsStep);
     ResumeFixedWaits();
     _inFixedStep = false;
   }

@@ -5,7 +5,8 @@
 //   1. Input          phase handlers (input polling sets the went-down flags)
 //   2. Start          for every enabled component that has not started, in creation order
 //   3. Physics steps  of 0.02 s game time, as many as the accumulated game time allows:
-//                     a. FixedUpdate  b.+c. Physics phase handlers (step, contacts)
+//                     a. FixedUpdate  b.+c. Physics phase handlers (step, contacts),
+//                     then AfterPhysicsStep handlers (the step is over: timing, read-outs)
 //                     d. routines waiting for the next physics step
 //   4. Update
 //   5. routines waiting for the next frame, for seconds (game or unscaled) or on a condition
@@ -35,7 +36,7 @@ namespace engine {
 
 class Prefs;
 
-enum class Phase { Input, Physics, Tweens, Animators, Cameras, Render, EndOfFrame, Count };
+enum class Phase { Input, Physics, AfterPhysicsStep, Tweens, Animators, Cameras, Render, EndOfFrame, Count };
 
 struct RuntimeOptions {
   /// Exactly 1/60 s per frame, whatever the wall clock says.
@@ -124,8 +125,9 @@ class Runtime {
     return it == _serviceIndex.end() ? nullptr : static_cast<T*>(_services[it->second].get());
   }
 
-  /// Calls `handler` at `phase` of every frame (Physics: of every physics step), in the order
-  /// added. Returns an id for RemovePhaseHandler.
+  /// Calls `handler` at `phase` of every frame (Physics, AfterPhysicsStep: of every physics
+  /// step), in the order added. Returns an id for RemovePhaseHandler; a handler removed while
+  /// its phase runs is not called again, one added joins from the next time the phase runs.
   int AddPhaseHandler(Phase phase, std::function<void()> handler);
   void RemovePhaseHandler(int id);
 
@@ -156,6 +158,7 @@ class Runtime {
   struct PhaseHandler {
     int id;
     std::function<void()> fn;
+    bool removed = false;  // removed while a phase ran; dropped after it
   };
 
   void RunPhase(Phase phase);
@@ -170,6 +173,9 @@ class Runtime {
   std::vector<std::unique_ptr<Service>> _services;
   std::map<std::type_index, size_t> _serviceIndex;
   std::vector<PhaseHandler> _phases[static_cast<int>(Phase::Count)];
+  std::vector<std::pair<Phase, PhaseHandler>> _addedHandlers;  // added while a phase ran
+  int _phaseDepth = 0;
+  bool _anyHandlerRemoved = false;
   int _nextHandlerId = 1;
   std::map<int, SceneRecipe> _sceneRecipes;
   int _pendingScene = -1;

@@ -253,12 +253,9 @@ void Scene::DestroyComponentNow(Component& component) {
   component.StopAllCoroutines();
   if (component._awoken) component.OnDestroy();
   component.MarkDestroyed();
-  auto& list = component.gameObject()._components;
-  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; });
-  if (it != list.end()) {
-    _graveyard.push_back(std::move(*it));
-    list.erase(it);
-  }
+  // Callers may be walking the object's components by index (waking, enabling, messages): the
+  // dead entry stays in place, skipped by every walk, and goes at the end of the frame.
+  _withDeadComponents.emplace_back(&component.gameObject());
 }
 
 void Scene::Clear(bool includePersistent) {
@@ -349,6 +346,15 @@ void Scene::RunScheduledDestruction(double gameTime) {
 }
 
 void Scene::FreeDestroyed() {
+  for (const Handle<GameObject>& h : _withDeadComponents) {
+    GameObject* g = h.Get();
+    if (g == nullptr) continue;  // gone whole: its components go with it
+    auto& list = g->_components;
+    for (auto& c : list)
+      if (!c->Exists()) _graveyard.push_back(std::move(c));
+    std::erase(list, nullptr);
+  }
+  _withDeadComponents.clear();
   // Freeing may destroy more (component destructors); keep going until the graveyard stays empty.
   while (!_graveyard.empty()) {
     auto dead = std::move(_graveyard);

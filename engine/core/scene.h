@@ -109,6 +109,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> _objects;
   std::vector<GameObject*> _roots;
   std::vector<std::unique_ptr<Object>> _graveyard;
+  std::vector<Handle<GameObject>> _withDeadComponents;  // compacted by FreeDestroyed
   std::vector<Scheduled> _scheduled;
   HookList _startQueue, _fixedList, _updateList, _lateList;
   int _buildDepth = 0;

@@ -38,16 +38,16 @@ void Communicator::ChangeLevelPrefab() {
 void Communicator::StartLevel() { OnGameStart.Invoke(); }
 
 void Communicator::Lose() {
-  engine::Haptics::Play(engine::HapticType::Failure);
-  sound::SoundKit::Play(sound::Cue::LoseSting);
+  kits::haptics::Haptics::Play(kits::haptics::HapticType::Failure);
+  kits::sound::SoundKit::Play(kits::sound::Cue::LoseSting);
   OnLoose.Invoke();
 }
 
 void Communicator::Win() {
   if (auto* wallet = engine::FindObjectOfType<IWallet>())
     wallet->Add(UI::Scripts::CoinsBehaviour::MoneyType::Virtual, kWinCoins, false);
-  engine::Haptics::Play(engine::HapticType::Success);
-  sound::SoundKit::Play(sound::Cue::WinSting);
+  kits::haptics::Haptics::Play(kits::haptics::HapticType::Success);
+  kits::sound::SoundKit::Play(kits::sound::Cue::WinSting);
   OnWin.Invoke();
 }
 

@@ -34,7 +34,7 @@ void Coin::FlyToWallet() {
 }
 
 void Coin::Arrive() {
-  sound::SoundKit::Play(sound::Cue::CoinToWallet);
+  kits::sound::SoundKit::Play(kits::sound::Cue::CoinToWallet);
   OnGetCoin.Invoke(_moneyAmount);
   OnGetCoin.Clear();
   engine::Destroy(gameObject());

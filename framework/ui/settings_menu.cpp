@@ -21,10 +21,10 @@ const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
 
 void SettingsMenu::ApplyStored() {
   const engine::Prefs& prefs = Store();
-  auto& sound = sound::SoundKit::Get();
+  auto& sound = kits::sound::SoundKit::Get();
   sound.SetEnabled(settings::kSoundOn.Get(prefs) == 1);
   sound.SetVolume(settings::kVolume.Get(prefs));
-  engine::Haptics::Get().SetEnabled(settings::kVibrationOn.Get(prefs) == 1);
+  kits::haptics::Haptics::Get().SetEnabled(settings::kVibrationOn.Get(prefs) == 1);
   const bool autoScale = settings::kUiScaleAuto.Get(prefs) == 1;
   engine::UiSystem::Get().SetUserScale(autoScale ? 1.0f : static_cast<float>(settings::kUiScalePercent.Get(prefs)) / 100.0f);
   engine::DisplayOptions::Get().SetFrameRateOverlay(settings::kFrameRateOverlay.Get(prefs) == 1);

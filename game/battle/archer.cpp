@@ -28,7 +28,7 @@ void Archer::Attack(IDamageable* enemy) {
   arrow->transform().SetParent(nullptr, true);
   _arrow.Reset();
   // A damage table without the target's kind: the arrow is let go but never shot.
-  sound::SoundKit::Play(sound::Cue::ArrowRelease);
+  kits::sound::SoundKit::Play(kits::sound::Cue::ArrowRelease);
   if (auto damage = DamageFor(*enemy)) arrow->SetTarget(enemy, *damage);
 }
 

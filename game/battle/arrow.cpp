@@ -28,7 +28,7 @@ void Arrow::MoveTo(UnitsBehaviour::IDamageable* enemy) {
 }
 
 void Arrow::Land() {
-  sound::SoundKit::Play(sound::Cue::ArrowLand);
+  kits::sound::SoundKit::Play(kits::sound::Cue::ArrowLand);
   if (UnitsBehaviour::IDamageable* target = _target.Get()) target->TakeDamage(_damage);
   engine::Destroy(gameObject());
 }

@@ -98,11 +98,11 @@ void ShopTower::TakeDamage(int damage) {
   }
   if (_currentHealth <= 0) {
     _currentHealth = 0;
-    sound::SoundKit::Play(sound::Cue::TowerFall);
+    kits::sound::SoundKit::Play(kits::sound::Cue::TowerFall);
     Die();
     return;
   }
-  sound::SoundKit::Play(sound::Cue::TowerHit);
+  kits::sound::SoundKit::Play(kits::sound::Cue::TowerHit);
   if (engine::Random::Value() > kEffectThreshold) {
     if (_effectsOnHit.empty()) {
       engine::Log::Error("tower \"", gameObject().Name(), "\" has no hit effects to show");

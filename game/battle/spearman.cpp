@@ -6,7 +6,7 @@ namespace UnitsBehaviour::Units {
 void Spearman::Attack(IDamageable* enemy) {
   if (enemy == nullptr) return;
   if (auto damage = DamageFor(*enemy)) {
-    sound::SoundKit::Play(sound::Cue::SpearHit);
+    kits::sound::SoundKit::Play(kits::sound::Cue::SpearHit);
     enemy->TakeDamage(*damage);
   }
 }

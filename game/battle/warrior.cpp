@@ -6,7 +6,7 @@ namespace UnitsBehaviour::Units {
 void Warrior::Attack(IDamageable* enemy) {
   if (enemy == nullptr) return;
   if (auto damage = DamageFor(*enemy)) {
-    sound::SoundKit::Play(sound::Cue::SwordHit);
+    kits::sound::SoundKit::Play(kits::sound::Cue::SwordHit);
     enemy->TakeDamage(*damage);
   }
 }

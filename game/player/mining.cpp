@@ -64,13 +64,13 @@ engine::Routine Mining::WatchForResources() {
 }
 
 namespace {
-sound::Cue ImpactCue(ResourceType type) {
+kits::sound::Cue ImpactCue(ResourceType type) {
   switch (type) {
-    case ResourceType::Iron: return sound::Cue::ImpactIron;
-    case ResourceType::Stone: return sound::Cue::ImpactStone;
-    case ResourceType::Wood: return sound::Cue::ImpactWood;
+    case ResourceType::Iron: return kits::sound::Cue::ImpactIron;
+    case ResourceType::Stone: return kits::sound::Cue::ImpactStone;
+    case ResourceType::Wood: return kits::sound::Cue::ImpactWood;
   }
-  return sound::Cue::ImpactStone;
+  return kits::sound::Cue::ImpactStone;
 }
 }  // namespace
 
@@ -79,8 +79,8 @@ void Mining::HitResource() {
   engine::Transform& target = head != nullptr ? head->transform() : transform();
   for (ResourcePoint* point : GetAllResourcesInPoint()) {
     if (!point->CanMine()) continue;
-    engine::Haptics::Play(engine::HapticType::LightImpact);
-    sound::SoundKit::Play(ImpactCue(point->ResourceType));
+    kits::haptics::Haptics::Play(kits::haptics::HapticType::LightImpact);
+    kits::sound::SoundKit::Play(ImpactCue(point->ResourceType));
     point->Mine(1, target);
   }
 }

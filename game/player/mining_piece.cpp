@@ -32,7 +32,7 @@ engine::Routine MiningPiece::MovePart(engine::Vec3 direction) {
 
   if (UnitsBehaviour::Player::BackPack* backPack = UnitsBehaviour::Player::BackPack::Instance.Get())
     backPack->Add(ResourceType, 1);
-  sound::SoundKit::Play(sound::Cue::PieceToBackpack);
+  kits::sound::SoundKit::Play(kits::sound::Cue::PieceToBackpack);
   engine::Destroy(gameObject());
 }
 

@@ -14,7 +14,7 @@ constexpr double kSecondPulseDelay = 0.2;
 }  // namespace
 
 void PlayerEffects::Awake() {
-  _feedback = GetComponent<engine::FeedbackPlayer>();
+  _feedback = GetComponent<kits::haptics::FeedbackPlayer>();
   _animator = GetComponent<engine::Animator>();
   _characterMotor = GetComponent<engine::CharacterMotor>();
 }
@@ -36,11 +36,11 @@ engine::Routine PlayerEffects::EffectApplier() {
   const engine::Handle<engine::CharacterMotor> motor = _characterMotor;
   co_await engine::WaitUntil([motor] { return motor && motor->GroundingStatus().isStableOnGround; });
 
-  if (engine::FeedbackPlayer* feedback = _feedback.Get()) feedback->Play();
-  engine::Haptics::Play(engine::HapticType::LightImpact);
+  if (kits::haptics::FeedbackPlayer* feedback = _feedback.Get()) feedback->Play();
+  kits::haptics::Haptics::Play(kits::haptics::HapticType::LightImpact);
   co_await engine::WaitForSeconds(kSecondPulseDelay);
 
-  engine::Haptics::Play(engine::HapticType::MediumImpact);
+  kits::haptics::Haptics::Play(kits::haptics::HapticType::MediumImpact);
   if (engine::GameObject* joystick = _joystick.Get()) joystick->SetActive(true);
 }
 

@@ -13,19 +13,22 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/motion/animator.h"
+#include "game/physics_layers.h"
 
 namespace engine {
 class CharacterMotor;
-class FeedbackPlayer;
 class GameObject;
 }  // namespace engine
+namespace kits::haptics {
+class FeedbackPlayer;
+}  // namespace kits::haptics
 
 namespace UnitsBehaviour::Player {
 
 class PlayerEffects final : public engine::Component {
  public:
   /// The layer mask of the level's tiles, what the fall is measured against.
-  static constexpr int kTileLayerMask = 1 << 11;
+  static constexpr int kTileLayerMask = Layers::kTileMask;
   static constexpr float kProbeLength = 100.0f;
 
   /// Animator parameter id of "Falling".
@@ -46,7 +49,7 @@ class PlayerEffects final : public engine::Component {
   /// Whether the tiles are still farther below than `_distanceToStartEffects`.
   bool HighAboveGround() const;
 
-  engine::Handle<engine::FeedbackPlayer> _feedback;
+  engine::Handle<kits::haptics::FeedbackPlayer> _feedback;
   engine::Handle<engine::Animator> _animator;
   engine::Handle<engine::CharacterMotor> _characterMotor;
 };

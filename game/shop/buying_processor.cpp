@@ -16,6 +16,7 @@ using UnitsBehaviour::UnitInfo;
 void BuyingProcessor::TryBuy(ShopTower& shopTower, UnitsBehaviour::UnitType unitType) {
   std::shared_ptr<const UnitInfo> record;
   if (!shopTower.TryBuy(unitType, record)) return;
+  ++_paidPurchases;
   // Each paid purchase gets its own routine: a second one neither waits for nor stops the first.
   StartCoroutine(PartsSpawner(std::move(record), engine::Handle<ShopTower>(&shopTower)));
 }
@@ -37,13 +38,13 @@ engine::Routine BuyingProcessor::PartsSpawner(std::shared_ptr<const UnitInfo> un
     engine::Tween::Jump(piece.transform(), to, kJumpPower, 1, kFlightTime)
         .OnComplete([shopTower, pieceHandle, unitInfo, last] {
           if (ShopTower* arrived = shopTower.Get()) {
-            sound::SoundKit::Play(sound::Cue::PurchaseKnock);
+            kits::sound::SoundKit::Play(kits::sound::Cue::PurchaseKnock);
             arrived->OnCollectResource();
             if (last) arrived->SpawnUnit(unitInfo->UnitType);
           }
           if (engine::GameObject* done = pieceHandle.Get()) engine::Destroy(*done);
         });
-    engine::Haptics::Play(engine::HapticType::RigidImpact);
+    kits::haptics::Haptics::Play(kits::haptics::HapticType::RigidImpact);
     co_await engine::WaitForSeconds(_spawnDelay);
   }
 }

@@ -6,7 +6,10 @@
 #include "engine/core/runtime.h"
 #include "kits/haptics/haptics.h"
 
-namespace engine {
+namespace kits::haptics {
+
+using engine::Routine;
+namespace Time = engine::Time;
 
 void FeedbackPlayer::Play() {
   if (!Exists() || !gameObject().ActiveInHierarchy()) return;
@@ -30,7 +33,7 @@ Routine FeedbackPlayer::RunDelayed(std::vector<FeedbackStep> steps) {
   const double start = Time::GameTime();
   for (const FeedbackStep& step : steps) {
     const double due = start + step.delay;
-    if (Time::GameTime() + 1e-9 < due) co_await WaitUntil([due] { return Time::GameTime() + 1e-9 >= due; });
+    if (Time::GameTime() + 1e-9 < due) co_await engine::WaitUntil([due] { return Time::GameTime() + 1e-9 >= due; });
     Run(step);
   }
 }
@@ -45,4 +48,4 @@ void FeedbackPlayer::Run(const FeedbackStep& step) {
   }
 }
 
-}  // namespace engine
+}  // namespace kits::haptics

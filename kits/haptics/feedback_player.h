@@ -8,9 +8,9 @@
 #include "engine/core/routine.h"
 #include "kits/haptics/feedback_preset.h"
 
-namespace engine {
+namespace kits::haptics {
 
-class FeedbackPlayer : public Component {
+class FeedbackPlayer : public engine::Component {
  public:
   const FeedbackPreset& Preset() const { return _preset; }
   void SetPreset(FeedbackPreset preset) { _preset = std::move(preset); }
@@ -23,10 +23,10 @@ class FeedbackPlayer : public Component {
 
  private:
   void Run(const FeedbackStep& step);
-  Routine RunDelayed(std::vector<FeedbackStep> steps);
+  engine::Routine RunDelayed(std::vector<FeedbackStep> steps);
 
   FeedbackPreset _preset;
   int _playCount = 0;
 };
 
-}  // namespace engine
+}  // namespace kits::haptics

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace engine {
+namespace kits::haptics {
 
 FeedbackStep FeedbackStep::Pulse(HapticType type, double delay) {
   FeedbackStep s;
@@ -31,4 +31,4 @@ FeedbackStep FeedbackStep::Call(std::function<void(GameObject&)> fn, double dela
 
 FeedbackPreset FeedbackPreset::Landing() { return {"Landing", {FeedbackStep::Shake(0.15f, 0.2f)}}; }
 
-}  // namespace engine
+}  // namespace kits::haptics

@@ -9,8 +9,12 @@
 #include "kits/haptics/haptic_type.h"
 
 namespace engine {
-
 class GameObject;
+}
+
+namespace kits::haptics {
+
+using engine::GameObject;
 
 struct FeedbackStep {
   enum class Kind { Haptic, CameraShake, Call };
@@ -34,4 +38,4 @@ struct FeedbackPreset {
   static FeedbackPreset Landing();
 };
 
-}  // namespace engine
+}  // namespace kits::haptics

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace engine {
+namespace kits::haptics {
 
 enum class HapticType { Success, Failure, LightImpact, MediumImpact, RigidImpact };
 
@@ -18,4 +18,4 @@ inline constexpr std::string_view HapticTypeName(HapticType type) {
   return "?";
 }
 
-}  // namespace engine
+}  // namespace kits::haptics

@@ -1,14 +1,14 @@
 #include "kits/haptics/haptics.h"
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 
-namespace engine {
+namespace kits::haptics {
 
-Haptics::Haptics(Runtime& runtime) : _runtime(runtime) {}
+Haptics::Haptics(engine::Runtime& runtime)
+    : _runtime(runtime), _output(runtime.GetService<engine::DeviceFeedback>()) {}
 
-Haptics& Haptics::Get() { return Runtime::Current().GetService<Haptics>(); }
+Haptics& Haptics::Get() { return engine::Runtime::Current().GetService<Haptics>(); }
 
 void Haptics::Pulse(HapticType type) {
   if (!_enabled) return;
@@ -20,7 +20,9 @@ void Haptics::Pulse(HapticType type) {
   if (profile.shakeAmplitude > 0.0f) {
     _shakes.push_back({profile.shakeAmplitude, profile.shakeDuration, pulse.frame, pulse.time});
     if (_shakes.size() > kRecordLimit) _shakes.pop_front();
+    _output.Shake(profile.shakeAmplitude, profile.shakeDuration);
   }
+  _output.Rumble({profile.lowFrequency, profile.highFrequency, profile.duration});
   OnPulse.Invoke(pulse);
 }
 
@@ -30,6 +32,7 @@ void Haptics::Shake(float amplitude, float duration) {
   const CameraShakeRequest shake{amplitude, duration, _runtime.FrameCount(), _runtime.UnscaledTime()};
   _shakes.push_back(shake);
   if (_shakes.size() > kRecordLimit) _shakes.pop_front();
+  _output.Shake(amplitude, duration);
   OnShake.Invoke(shake);
 }
 
@@ -59,20 +62,4 @@ RumbleProfile Haptics::ProfileOf(HapticType type) {
   return {};
 }
 
-Vec3 Haptics::ShakeOffset() const {
-  const double now = _runtime.UnscaledTime();
-  Vec3 offset(0.0f);
-  for (auto it = _shakes.rbegin(); it != _shakes.rend(); ++it) {
-    const CameraShakeRequest& s = *it;
-    const double age = now - s.time;
-    if (age > kMaxShakeDuration) break;  // newest last: everything before this one is over
-    if (age < 0.0 || age >= s.duration) continue;
-    const float fade = 1.0f - static_cast<float>(age / s.duration);
-    const float a = static_cast<float>(age) * 60.0f;  // about one swing per frame
-    // Incommensurate frequencies on the three axes, so the shake does not trace a line.
-    offset += s.amplitude * fade * Vec3(std::sin(a * 1.7f), std::sin(a * 2.3f + 1.0f), std::sin(a * 1.1f + 2.0f) * 0.5f);
-  }
-  return offset;
-}
-
-}  // namespace engine
+}  // namespace kits::haptics

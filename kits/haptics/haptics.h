@@ -1,13 +1,13 @@
 #pragma once
 // Haptic pulses and camera shakes. A phone would vibrate; here every pulse is recorded (tests
-// read the record) and announced on OnPulse, where the window turns it into gamepad rumble and
-// a small camera shake using ProfileOf(type). One per Runtime.
+// read the record), announced on OnPulse, and played on the engine's device feedback as a
+// gamepad rumble and a small picture shake using ProfileOf(type). One per Runtime.
 //
 //   Haptics::Play(HapticType::Success);
 //
-// Shakes (from a pulse's profile or asked for directly) add up in ShakeOffset(), a small
-// world-space offset that the window adds to the camera's position while it draws; it never
-// moves the camera object itself, so the game never sees it.
+// Shakes (from a pulse's profile or asked for directly) go to the device feedback, whose picture
+// offset the window adds to the camera's position while it draws; it never moves the camera
+// object itself, so the game never sees it.
 
 #include <array>
 #include <cstddef>
@@ -18,9 +18,12 @@
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/runtime.h"
+#include "engine/view/device_feedback.h"
 #include "kits/haptics/haptic_type.h"
 
-namespace engine {
+namespace kits::haptics {
+
+using engine::Vec3;
 
 struct HapticPulse {
   HapticType type = HapticType::LightImpact;
@@ -44,13 +47,13 @@ struct RumbleProfile {
   float shakeDuration = 0.0f;  // seconds
 };
 
-class Haptics : public Service {
+class Haptics : public engine::Service {
  public:
   static constexpr size_t kRecordLimit = 4096;
   /// Longer shakes are cut to this many seconds.
-  static constexpr float kMaxShakeDuration = 5.0f;
+  static constexpr float kMaxShakeDuration = engine::DeviceFeedback::kMaxShakeDuration;
 
-  explicit Haptics(Runtime& runtime);
+  explicit Haptics(engine::Runtime& runtime);
   static Haptics& Get();
 
   /// Vibration off (the player's setting): pulses are neither recorded, nor announced, nor
@@ -75,21 +78,21 @@ class Haptics : public Service {
   void ClearRecord();
 
   /// Raised after a pulse is recorded, and after a shake is asked for.
-  Event<const HapticPulse&> OnPulse;
-  Event<const CameraShakeRequest&> OnShake;
+  engine::Event<const HapticPulse&> OnPulse;
+  engine::Event<const CameraShakeRequest&> OnShake;
 
   static RumbleProfile ProfileOf(HapticType type);
 
-  /// The sum of the shakes still running at the current unscaled time: each fades linearly
-  /// over its duration. Deterministic for a given time.
-  Vec3 ShakeOffset() const;
+  /// The picture's offset now, from the shakes still running (see DeviceFeedback).
+  Vec3 ShakeOffset() const { return _output.PictureOffset(); }
 
  private:
-  Runtime& _runtime;
+  engine::Runtime& _runtime;
+  engine::DeviceFeedback& _output;
   std::deque<HapticPulse> _pulses;
   std::deque<CameraShakeRequest> _shakes;
   std::array<size_t, 5> _counts{};
   bool _enabled = true;
 };
 
-}  // namespace engine
+}  // namespace kits::haptics

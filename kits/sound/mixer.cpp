@@ -8,7 +8,7 @@
 
 #include "kits/sound/synth.h"
 
-namespace sound {
+namespace kits::sound {
 
 const Mixer::Bank& Mixer::BankFor(int sampleRate) {
   // Made once per rate and process: every runtime (and every test) shares the same samples.
@@ -80,4 +80,4 @@ void Mixer::Render(std::span<float> interleaved) {
   }
 }
 
-}  // namespace sound
+}  // namespace kits::sound

@@ -15,7 +15,7 @@
 
 #include "kits/sound/sound_cue.h"
 
-namespace sound {
+namespace kits::sound {
 
 class Mixer {
  public:
@@ -62,4 +62,4 @@ class Mixer {
   float _release;
 };
 
-}  // namespace sound
+}  // namespace kits::sound

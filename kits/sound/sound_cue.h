@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace sound {
+namespace kits::sound {
 
 enum class Cue {
   ImpactIron,       // a pickaxe on an ore vein
@@ -27,4 +27,4 @@ inline constexpr size_t kCueCount = static_cast<size_t>(Cue::Count);
 
 const char* NameOf(Cue cue);
 
-}  // namespace sound
+}  // namespace kits::sound

@@ -6,7 +6,7 @@
 #include "engine/core/audio_output.h"
 #include "engine/ui/ui_system.h"
 
-namespace sound {
+namespace kits::sound {
 
 SoundKit::SoundKit(engine::Runtime& runtime)
     : _runtime(runtime), _output(runtime.GetService<engine::AudioOutput>()), _mixer(engine::AudioOutput::kSampleRate) {
@@ -41,4 +41,4 @@ void SoundKit::SetVolume(int percent) {
 
 size_t SoundKit::TotalCount() const { return std::accumulate(_counts.begin(), _counts.end(), size_t{0}); }
 
-}  // namespace sound
+}  // namespace kits::sound

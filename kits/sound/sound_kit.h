@@ -3,7 +3,7 @@
 // Runtime. Where no device pulls the output (headless runs, tests), nothing is heard; the
 // mixer still runs when a test renders the output itself.
 //
-//   sound::SoundKit::Play(sound::Cue::CoinToWallet);
+//   kits::sound::SoundKit::Play(kits::sound::Cue::CoinToWallet);
 //
 // Every cue played is counted (tests read the counts), even with the sound off; only the
 // mixer's voices depend on the settings. Every button click of the UI plays ButtonPress.
@@ -19,7 +19,7 @@ namespace engine {
 class AudioOutput;
 }
 
-namespace sound {
+namespace kits::sound {
 
 class SoundKit : public engine::Service {
  public:
@@ -52,4 +52,4 @@ class SoundKit : public engine::Service {
   int _volume = 100;
 };
 
-}  // namespace sound
+}  // namespace kits::sound

@@ -10,7 +10,7 @@
 //      one-pole filters, a plucked string, melodic tones
 //   2. one recipe per cue
 
-namespace sound {
+namespace kits::sound {
 
 namespace {
 
@@ -276,4 +276,4 @@ const char* NameOf(Cue cue) {
   return "?";
 }
 
-}  // namespace sound
+}  // namespace kits::sound

@@ -8,7 +8,7 @@
 
 #include "kits/sound/sound_cue.h"
 
-namespace sound {
+namespace kits::sound {
 
 /// Mono samples of `cue` at `sampleRate`, peak at most PeakOf(cue).
 std::vector<float> Synthesize(Cue cue, int sampleRate);
@@ -16,4 +16,4 @@ std::vector<float> Synthesize(Cue cue, int sampleRate);
 /// to do.
 float PeakOf(Cue cue);
 
-}  // namespace sound
+}  // namespace kits::sound

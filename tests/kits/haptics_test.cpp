@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
+#include "engine/view/device_feedback.h"
 #include "kits/haptics/feedback_player.h"
 #include "kits/haptics/haptics.h"
 #include "runtime_fixture.h"
 
 using namespace engine;
+using namespace kits::haptics;
 
 class HapticsTest : public testsupport::RuntimeTest {};
 
@@ -133,14 +135,16 @@ TEST_F(FeedbackPlayerTest, LandingPresetShakesTheCamera) {
 }
 
 TEST_F(HapticsTest, WithVibrationOffNothingIsFeltRecordedOrShaken) {
-  int announced = 0;
+  int announced = 0, rumbled = 0;
   Haptics::Get().OnPulse.Subscribe(this, [&](const HapticPulse&) { ++announced; });
+  DeviceFeedback::Get().OnRumble.Subscribe(this, [&](const RumbleRequest&) { ++rumbled; });
   Haptics::Get().SetEnabled(false);
   for (HapticType type : {HapticType::Success, HapticType::Failure, HapticType::LightImpact, HapticType::MediumImpact,
                           HapticType::RigidImpact})
     Haptics::Play(type);
   Frames(1);
   EXPECT_EQ(announced, 0);
+  EXPECT_EQ(rumbled, 0) << "no gamepad rumble";
   EXPECT_EQ(Haptics::Get().TotalCount(), 0u);
   EXPECT_TRUE(Haptics::Get().Shakes().empty()) << "a pulse's own shake is part of the vibration";
   EXPECT_EQ(Haptics::Get().ShakeOffset(), Vec3(0.0f));
@@ -148,5 +152,6 @@ TEST_F(HapticsTest, WithVibrationOffNothingIsFeltRecordedOrShaken) {
   Haptics::Get().SetEnabled(true);
   Haptics::Play(HapticType::Failure);
   EXPECT_EQ(announced, 1);
+  EXPECT_EQ(rumbled, 1);
   EXPECT_EQ(Haptics::Get().Count(HapticType::Failure), 1u);
 }

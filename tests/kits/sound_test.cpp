@@ -18,8 +18,8 @@
 #include "kits/sound/synth.h"
 #include "runtime_fixture.h"
 
-using sound::Cue;
-using sound::Mixer;
+using kits::sound::Cue;
+using kits::sound::Mixer;
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr int kRate = engine::AudioOutput::kSampleRate;
 
 std::vector<Cue> AllCues() {
   std::vector<Cue> cues;
-  for (size_t i = 0; i < sound::kCueCount; ++i) cues.push_back(static_cast<Cue>(i));
+  for (size_t i = 0; i < kits::sound::kCueCount; ++i) cues.push_back(static_cast<Cue>(i));
   return cues;
 }
 
@@ -76,19 +76,19 @@ double CrossingsPerSecond(const std::vector<float>& s, double from, double to) {
 
 TEST(SoundSynth, EveryCueIsMadeTheSameEachTimeAtItsPeakAndEndsInSilence) {
   for (Cue cue : AllCues()) {
-    SCOPED_TRACE(sound::NameOf(cue));
-    const std::vector<float> samples = sound::Synthesize(cue, kRate);
+    SCOPED_TRACE(kits::sound::NameOf(cue));
+    const std::vector<float> samples = kits::sound::Synthesize(cue, kRate);
     ASSERT_GT(samples.size(), static_cast<size_t>(kRate / 50)) << "at least 20 ms";
     EXPECT_LT(samples.size(), static_cast<size_t>(2 * kRate)) << "at most 2 s";
-    EXPECT_NEAR(Peak(samples), sound::PeakOf(cue), 1e-4f);
-    EXPECT_LT(sound::PeakOf(cue), Mixer::kCeiling);
-    EXPECT_EQ(samples, sound::Synthesize(cue, kRate)) << "no randomness from outside";
+    EXPECT_NEAR(Peak(samples), kits::sound::PeakOf(cue), 1e-4f);
+    EXPECT_LT(kits::sound::PeakOf(cue), Mixer::kCeiling);
+    EXPECT_EQ(samples, kits::sound::Synthesize(cue, kRate)) << "no randomness from outside";
     EXPECT_LT(std::abs(samples.back()), 1e-3f) << "faded out, no click at the end";
   }
 }
 
 TEST(SoundSynth, TheCuesSoundAsTheyAreMeant) {
-  auto cue = [](Cue c) { return sound::Synthesize(c, kRate); };
+  auto cue = [](Cue c) { return kits::sound::Synthesize(c, kRate); };
   // Metal rings high, an axe in wood knocks low.
   EXPECT_GT(CrossingsPerSecond(cue(Cue::ImpactIron), 0.0, 0.1), 2.0 * CrossingsPerSecond(cue(Cue::ImpactWood), 0.0, 0.1));
   EXPECT_GT(CrossingsPerSecond(cue(Cue::SwordHit), 0.0, 0.2), 2.0 * CrossingsPerSecond(cue(Cue::SpearHit), 0.0, 0.2));
@@ -100,17 +100,17 @@ TEST(SoundSynth, TheCuesSoundAsTheyAreMeant) {
   const auto fall = cue(Cue::TowerFall);
   for (Cue other : AllCues())
     if (other != Cue::TowerFall) {
-      EXPECT_LT(cue(other).size(), fall.size()) << sound::NameOf(other);
+      EXPECT_LT(cue(other).size(), fall.size()) << kits::sound::NameOf(other);
     }
   // Its rumble, once the debris has settled, is lower than any other cue's sound.
   const double rumble = CrossingsPerSecond(fall, 0.9, 1.5);
   for (Cue other : {Cue::ImpactStone, Cue::PurchaseKnock, Cue::SpearHit, Cue::ArrowLand, Cue::ButtonPress})
-    EXPECT_LT(rumble, CrossingsPerSecond(cue(other), 0.0, 0.05)) << sound::NameOf(other);
+    EXPECT_LT(rumble, CrossingsPerSecond(cue(other), 0.0, 0.05)) << kits::sound::NameOf(other);
 }
 
 TEST(SoundMixer, EachCueAloneComesOutAsItsSamplesOnBothChannels) {
   for (Cue cue : AllCues()) {
-    SCOPED_TRACE(sound::NameOf(cue));
+    SCOPED_TRACE(kits::sound::NameOf(cue));
     Mixer mixer(kRate);
     mixer.Play(cue);
     const std::vector<float>& samples = mixer.Samples(cue);
@@ -131,7 +131,7 @@ TEST(SoundMixer, AMixHoldsEveryCuePlayedIntoIt) {
   const Cue played[] = {Cue::ImpactIron, Cue::CoinToWallet, Cue::ArrowRelease};
   for (Cue c : played) mixer.Play(c);
   const auto left = Channel(RenderFrames(mixer, kRate / 2), 0);
-  for (Cue c : played) EXPECT_GT(Correlation(left, mixer.Samples(c)), 0.3) << sound::NameOf(c);
+  for (Cue c : played) EXPECT_GT(Correlation(left, mixer.Samples(c)), 0.3) << kits::sound::NameOf(c);
   EXPECT_LT(Correlation(left, mixer.Samples(Cue::TowerFall)), 0.1) << "and nothing that was not played";
 }
 
@@ -173,29 +173,29 @@ class SoundKitTest : public testsupport::RuntimeTest {
 
 TEST_F(SoundKitTest, TheOutputCarriesTheKitsCuesAndObeysItsSwitchAndVolume) {
   EXPECT_EQ(Peak(Pull(256)), 0.0f) << "silence before anything plays";
-  sound::SoundKit& kit = sound::SoundKit::Get();
+  kits::sound::SoundKit& kit = kits::sound::SoundKit::Get();
   const std::vector<float>& knock = kit.GetMixer().Samples(Cue::PurchaseKnock);
 
-  sound::SoundKit::Play(Cue::PurchaseKnock);
+  kits::sound::SoundKit::Play(Cue::PurchaseKnock);
   EXPECT_NEAR(Channel(Pull(knock.size()), 0)[100], knock[100], 1e-5f);
 
   kit.SetVolume(50);  // a quarter of the level
-  sound::SoundKit::Play(Cue::PurchaseKnock);
+  kits::sound::SoundKit::Play(Cue::PurchaseKnock);
   EXPECT_NEAR(Channel(Pull(knock.size()), 0)[100], 0.25f * knock[100], 1e-5f);
 
   kit.SetEnabled(false);
-  sound::SoundKit::Play(Cue::PurchaseKnock);
+  kits::sound::SoundKit::Play(Cue::PurchaseKnock);
   EXPECT_EQ(Peak(Pull(knock.size())), 0.0f);
   EXPECT_EQ(kit.Count(Cue::PurchaseKnock), 3u) << "counted even when silent";
 
   kit.SetEnabled(true);
   kit.SetVolume(0);
-  sound::SoundKit::Play(Cue::PurchaseKnock);
+  kits::sound::SoundKit::Play(Cue::PurchaseKnock);
   EXPECT_EQ(Peak(Pull(knock.size())), 0.0f);
 }
 
 TEST_F(SoundKitTest, EveryButtonClickPlaysTheButtonSound) {
-  sound::SoundKit& kit = sound::SoundKit::Get();
+  kits::sound::SoundKit& kit = kits::sound::SoundKit::Get();
   engine::GameObject& object = Make("button");
   auto& button = object.AddComponent<engine::Button>();
   EXPECT_TRUE(button.Press());

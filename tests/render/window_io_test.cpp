@@ -204,7 +204,7 @@ TEST_F(WindowIo, HapticShakesMoveThePictureButNotTheCamera) {
   auto& camera = MakeCamera(GetScene(), {0, 0, -10}, {0, 0, 0});
   MakeShape(GetScene(), engine::PrimitiveShape::Box, {0, 0, 0}, Vec3(2.0f), {1, 0, 0, 1}, engine::SurfaceStyle::Unlit);
   const render::Image still = RenderFrames();
-  engine::Haptics::Get().Shake(0.6f, 2.0f);
+  kits::haptics::Haptics::Get().Shake(0.6f, 2.0f);
   const render::Image shaken = RenderFrames();
   int changed = 0;
   for (int y = 0; y < still.height; ++y)
@@ -215,9 +215,9 @@ TEST_F(WindowIo, HapticShakesMoveThePictureButNotTheCamera) {
   EXPECT_GT(changed, 100) << "the box's edges moved";
   EXPECT_EQ(camera.transform().Position(), Vec3(0, 0, -10));
   // A pulse plays without a gamepad to rumble on.
-  engine::Haptics::Play(engine::HapticType::MediumImpact);
+  kits::haptics::Haptics::Play(kits::haptics::HapticType::MediumImpact);
   Frames(1);
-  EXPECT_EQ(engine::Haptics::Get().Count(engine::HapticType::MediumImpact), 1u);
+  EXPECT_EQ(kits::haptics::Haptics::Get().Count(kits::haptics::HapticType::MediumImpact), 1u);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(MiningScenario, TheCharacterLandsWalksToATreeAndFillsTheBackpack) {
   auto* motor = Character()->GetComponent<engine::CharacterMotor>();
   EXPECT_TRUE(motor->GroundingStatus().isStableOnGround);
   EXPECT_NEAR(Character()->transform().Position().y, 0.0f, 0.05f) << "on the tiles' ground";
-  EXPECT_GE(engine::Haptics::Get().Count(engine::HapticType::MediumImpact), 1u);
+  EXPECT_GE(kits::haptics::Haptics::Get().Count(kits::haptics::HapticType::MediumImpact), 1u);
   auto* animator = Character()->GetComponent<engine::Animator>();
   EXPECT_FALSE(animator->GetBool("Falling"));
 

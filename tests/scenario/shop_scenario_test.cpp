@@ -139,7 +139,7 @@ TEST_F(ShopScenario, TheCharacterBuysAnArcherAtItsTower) {
   // A tap on the archer button, where the player sees it.
   const auto& pack = *BackPack::Instance;
   const int held = pack.GetAmount(ResourceType::Wood);  // the tree on the way may have added some
-  const size_t knocks = engine::Haptics::Get().Count(engine::HapticType::RigidImpact);
+  const size_t knocks = kits::haptics::Haptics::Get().Count(kits::haptics::HapticType::RigidImpact);
   const auto& rect = engine::RectTransform::Of(archer->gameObject());
   In().QueueTap(engine::UiSystem::ScreenCenter(rect));
   bool flying = false;
@@ -165,7 +165,7 @@ TEST_F(ShopScenario, TheCharacterBuysAnArcherAtItsTower) {
   ASSERT_NE(bought, nullptr) << "no archer within 3 s of the tap";
   EXPECT_NEAR(Rt().GameTime() - clicked, 0.3 * (price - 1) + 1.0, 0.05);
   EXPECT_TRUE(shook);
-  EXPECT_EQ(engine::Haptics::Get().Count(engine::HapticType::RigidImpact) - knocks, static_cast<size_t>(price));
+  EXPECT_EQ(kits::haptics::Haptics::Get().Count(kits::haptics::HapticType::RigidImpact) - knocks, static_cast<size_t>(price));
   EXPECT_EQ(bought->UnitType(), UnitType::Archer);
   ASSERT_NE(bought->Lane(), nullptr);
   EXPECT_EQ(bought->Lane()->Tower(PlayerType::Player), tower);
@@ -197,9 +197,9 @@ TEST_F(ShopScenario, KeysOneToThreeBuyWhileThePanelIsShownAndEveryLandingPieceKn
   ASSERT_NE(archer, nullptr);
   const int price = archer->UnitInfo->Price;
   BackPack::Instance->Add(ResourceType::Wood, 3 * price);
-  auto& sounds = sound::SoundKit::Get();
+  auto& sounds = kits::sound::SoundKit::Get();
   // Every piece of a purchase leaves the character with a rigid pulse, one at a time.
-  auto launched = [] { return engine::Haptics::Get().Count(engine::HapticType::RigidImpact); };
+  auto launched = [] { return kits::haptics::Haptics::Get().Count(kits::haptics::HapticType::RigidImpact); };
   const double flights = 0.3 * (price - 1) + 1.1;  // the last piece has landed
 
   // Hidden, the panel's keys do nothing.
@@ -214,7 +214,7 @@ TEST_F(ShopScenario, KeysOneToThreeBuyWhileThePanelIsShownAndEveryLandingPieceKn
   In().QueueKeyTap(Key::Digit3, 4);
   Rt().RunFor(flights);
   EXPECT_EQ(launched(), static_cast<size_t>(price)) << "one archer bought";
-  EXPECT_EQ(sounds.Count(sound::Cue::PurchaseKnock), static_cast<size_t>(price)) << "one knock per landing piece";
+  EXPECT_EQ(sounds.Count(kits::sound::Cue::PurchaseKnock), static_cast<size_t>(price)) << "one knock per landing piece";
 
   panel->Hide();
   Rt().RunFor(0.6);

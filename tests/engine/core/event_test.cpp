@@ -1,6 +1,8 @@
 // Multicast event semantics.
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,8 @@ class EventTest : public testsupport::RuntimeTest {
     y = &Make("y").AddComponent<Listener>();
     y->name = "y";
   }
+
+ public:  // the case tables below reach them
   Listener* x = nullptr;
   Listener* y = nullptr;
   Event<> e;
@@ -81,18 +85,89 @@ TEST_F(EventTest, UnsubscribeRemovesTheMostRecentEqualHandlerOnly) {
   }
 }
 
-TEST_F(EventTest, ARaiseWorksOnACopyTakenAtTheRaise) {
+TEST_F(EventTest, ChangesDuringARaise) {
+  // Handlers added during a raise join from the next raise; handlers removed (or whose owner is
+  // destroyed) during a raise are skipped for the rest of it.
+  struct Case {
+    const char* name;
+    std::function<void(EventTest&, Event<>&)> during;  // runs in the first handler
+    std::vector<std::string> firstRaise, secondRaise;
+  };
+  const std::vector<Case> cases = {
+      {"added joins from the next raise", [](EventTest& t, Event<>& ev) { ev.Subscribe(t.y, &Listener::A); },
+       {"first", "x.A", "y.B"}, {"first", "x.A", "y.B", "y.A"}},
+      {"removed method is skipped", [](EventTest& t, Event<>& ev) { ev.Unsubscribe(t.x, &Listener::A); },
+       {"first", "y.B"}, {"first", "y.B"}},
+      {"removed key is skipped", [](EventTest&, Event<>& ev) { ev.Unsubscribe(&g_calls); },
+       {"first", "x.A"}, {"first", "x.A"}},
+      {"destroyed owner is skipped", [](EventTest& t, Event<>&) { DestroyImmediate(t.y->gameObject()); },
+       {"first", "x.A"}, {"first", "x.A"}},
+      {"cleared runs nothing more", [](EventTest&, Event<>& ev) { ev.Clear(); }, {"first"}, {}},
+      {"added then removed never runs",
+       [](EventTest& t, Event<>& ev) {
+         ev.Subscribe(t.y, &Listener::A);
+         ev.Unsubscribe(t.y, &Listener::A);
+       },
+       {"first", "x.A", "y.B"}, {"first", "x.A", "y.B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Event<> ev;
+    bool once = true;
+    ev.Subscribe(nullptr, [&] {
+      g_calls.push_back("first");
+      if (std::exchange(once, false)) c.during(*this, ev);
+    });
+    ev.Subscribe(x, &Listener::A);
+    ev.Subscribe(&g_calls, [this] { y->B(); }, y);
+    ev.Invoke();
+    EXPECT_EQ(g_calls, c.firstRaise);
+    g_calls.clear();
+    ev.Invoke();
+    EXPECT_EQ(g_calls, c.secondRaise);
+  }
+}
+
+TEST_F(EventTest, ANestedRaiseRunsAllItsHandlersFirst) {
   Event<> inner;
   inner.Subscribe(y, &Listener::B);
+  int depth = 0;
   e.Subscribe(nullptr, [&] {
     g_calls.push_back("first");
-    e.Subscribe(y, &Listener::A);  // joins from the next raise
-    e.Unsubscribe(x, &Listener::A);  // still runs in this raise
-    inner.Invoke();                // a nested raise runs all its handlers first
+    inner.Invoke();
+    if (depth++ == 0) e.Invoke();  // the same event again, from inside its own raise
   });
   e.Subscribe(x, &Listener::A);
   e.Invoke();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"first", "y.B", "x.A"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"first", "y.B", "first", "y.B", "x.A", "x.A"}));
+}
+
+TEST_F(EventTest, ASubscriptionTokenUnsubscribesWhenDropped) {
+  int calls = 0;
+  {
+    Subscription token = e.Listen([&] { ++calls; });
+    e.Invoke();
+    Subscription moved = std::move(token);
+    e.Invoke();
+  }
+  e.Invoke();
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(e.Empty());
+  // A token may outlive its event.
+  Subscription outliving;
+  {
+    Event<> shortLived;
+    outliving = shortLived.Listen([&] { ++calls; });
+  }
+  outliving.Reset();
+  // Dropped during a raise: skipped for the rest of it.
+  Subscription second;
+  Subscription first = e.Listen([&] { second.Reset(); });
+  second = e.Listen([&] { ++calls; });
+  e.Invoke();
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(EventTest, HandlersOfDestroyedComponentsAreSkipped) {

@@ -146,3 +146,21 @@ TEST_F(FrameOrderTest, ASinglePrecisionWaitOfWholeFramesDoesNotSlipAFrame) {
   Frames(30);
   EXPECT_NEAR(g_resumedAt, 18 * Runtime::kSimulatedFrame, 1e-9);
 }
+
+TEST_F(FrameOrderTest, TheAfterPhysicsStepPointFollowsEveryPhysicsHandlerOfTheStep) {
+  // A window that times the physics step is made before the physics world: its handler must
+  // still run after the world's, in every step, without being added again each frame.
+  g_trace.clear();
+  const int ids = Rt().AddPhaseHandler(Phase::AfterPhysicsStep, [] { Mark("after-physics-step"); });
+  Rt().AddPhaseHandler(Phase::Physics, [] { Mark("physics-step"); });
+  auto& host = Make("host").AddComponent<WaitHost>();
+  host.StartCoroutine(WaitFixed());
+  Frames(3);
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"f2:physics-step", "f2:after-physics-step", "f3:physics-step",
+                                               "f3:after-physics-step"}));
+  EXPECT_NEAR(g_resumedAt, 2 * Runtime::kSimulatedFrame, 1e-9);
+  Rt().RemovePhaseHandler(ids);
+  Frames(1);
+  EXPECT_EQ(g_trace.size(), 5u);
+  EXPECT_EQ(g_trace.back(), "f4:physics-step");
+}

@@ -1,5 +1,6 @@
 // Creation order of template copies, destruction timing, and handles to destroyed targets.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -196,4 +197,97 @@ TEST_F(LifetimeTest, EngineComponentsOfACopyWakeBeforeGameComponents) {
   EXPECT_EQ(g_log, (std::vector<std::string>{"a-collider.Awake", "b-collider.Awake", "a-game.Awake", "b-game.Awake",
                                              "a-game.OnEnable", "a-collider.OnEnable", "b-game.OnEnable",
                                              "b-collider.OnEnable"}));
+}
+
+namespace {
+// Destroys itself at once from one hook; its siblings on the object must still get that hook.
+class SelfDestroyer : public Probe {
+ public:
+  SelfDestroyer(std::string name, std::string hook) : Probe(std::move(name)), hook(std::move(hook)) {
+    RegisterMessage("Ping", [this] { Fire("Ping"); });
+  }
+  std::string hook;
+
+ protected:
+  void Awake() override { Fire("Awake"); }
+  void OnEnable() override { Fire("OnEnable"); }
+  void OnDisable() override { Fire("OnDisable"); }
+
+ private:
+  void Fire(const std::string& now) {
+    g_log.push_back(name + "." + now);
+    if (now == hook) DestroyImmediate(*this);
+  }
+};
+class Pinged : public Probe {
+ public:
+  explicit Pinged(std::string name) : Probe(std::move(name)) {
+    RegisterMessage("Ping", [this] { g_log.push_back(this->name + ".Ping"); });
+  }
+};
+}  // namespace
+
+TEST_F(LifetimeTest, AComponentDestroyingItselfInAHookLeavesItsSiblingsTheirTurn) {
+  struct Case {
+    const char* name;
+    const char* hook;                           // the hook in which A destroys itself
+    std::function<void(GameObject&)> build;     // adds A, B, C and runs the hook
+    std::vector<std::string> expected;          // what B and C (and A) logged
+  };
+  auto addThree = [](GameObject& g, const char* hook) {
+    g.AddComponent<SelfDestroyer>("A", hook);
+    g.AddComponent<Pinged>("B");
+    g.AddComponent<Pinged>("C");
+  };
+  const std::vector<Case> cases = {
+      {"waking a template copy", "Awake",
+       [&](GameObject& holder) {
+         holder.GetScene().Instantiate(Prefab("three", [&](GameObject& root) { addThree(root, "Awake"); }),
+                                       &holder.transform());
+       },
+       {"A.Awake", "B.Awake", "C.Awake", "B.OnEnable", "C.OnEnable"}},
+      {"activating an object", "Awake",
+       [&](GameObject& holder) {
+         holder.SetActive(false);
+         addThree(holder, "Awake");
+         holder.SetActive(true);
+       },
+       {"A.Awake", "B.Awake", "C.Awake", "B.OnEnable", "C.OnEnable"}},
+      {"enabling on activation", "OnEnable",
+       [&](GameObject& holder) {
+         holder.SetActive(false);
+         addThree(holder, "OnEnable");
+         holder.SetActive(true);
+       },
+       {"A.Awake", "B.Awake", "C.Awake", "A.OnEnable", "A.OnDisable", "B.OnEnable", "C.OnEnable"}},
+      {"disabling on deactivation", "OnDisable",
+       [&](GameObject& holder) {
+         addThree(holder, "OnDisable");
+         g_log.clear();
+         holder.SetActive(false);
+       },
+       {"A.OnDisable", "B.OnDisable", "C.OnDisable"}},
+      {"a message", "Ping",
+       [&](GameObject& holder) {
+         addThree(holder, "Ping");
+         g_log.clear();
+         holder.SendMessage("Ping");
+       },
+       {"A.Ping", "A.OnDisable", "B.Ping", "C.Ping"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_log.clear();
+    GameObject& holder = Make("holder");
+    c.build(holder);
+    std::vector<std::string> log;
+    for (const std::string& line : g_log)
+      if (line.find("Destroy") == std::string::npos) log.push_back(line);
+    EXPECT_EQ(log, c.expected);
+    Frames(1);  // the dead entry is dropped at the end of the frame; the siblings stay
+    GameObject& g = holder.transform().ChildCount() > 0 ? holder.transform().Child(0).gameObject() : holder;
+    EXPECT_EQ(g.GetComponents<Pinged>().size(), 2u);
+    EXPECT_EQ(g.GetComponent<SelfDestroyer>(), nullptr);
+    DestroyImmediate(holder);
+  }
 }

@@ -169,10 +169,10 @@ TEST_F(CommunicatorTest, AWinPaysTenPendingCoinsAndPulsesSuccessBeforeAnyWinHand
   Communicator& hub = MakeHub();
   auto& wallet = Make("Money").AddComponent<FakeWallet>();
   wallet.log = &log;
-  auto& haptics = engine::Haptics::Get();
+  auto& haptics = kits::haptics::Haptics::Get();
   auto pulses = [&haptics] {
     std::string text;
-    for (engine::HapticType type : haptics.PulseTypes()) text += " " + std::string(engine::HapticTypeName(type));
+    for (kits::haptics::HapticType type : haptics.PulseTypes()) text += " " + std::string(kits::haptics::HapticTypeName(type));
     return text;
   };
   hub.OnWin.Subscribe(&keys[0], [&] { log.push_back("win, pulses:" + pulses()); });

@@ -227,9 +227,9 @@ TEST_F(PauseSettingsTest, SettingsGoToTheirOwnKeysComeBackAfterARestartAndLeaveT
   // A restart reads them back and puts them into effect before the first frame.
   Restart();
   Load();
-  EXPECT_FALSE(sound::SoundKit::Get().Enabled());
-  EXPECT_EQ(sound::SoundKit::Get().Volume(), 50);
-  EXPECT_FALSE(engine::Haptics::Get().Enabled());
+  EXPECT_FALSE(kits::sound::SoundKit::Get().Enabled());
+  EXPECT_EQ(kits::sound::SoundKit::Get().Volume(), 50);
+  EXPECT_FALSE(kits::haptics::Haptics::Get().Enabled());
   EXPECT_FLOAT_EQ(engine::UiSystem::Get().UserScale(), 0.8f);
   EXPECT_TRUE(engine::DisplayOptions::Get().FrameRateOverlay());
   EXPECT_EQ(Tamsel::Scripts::LevelInfoContainer::LevelNumber(), 12);
@@ -258,16 +258,16 @@ TEST_F(PauseSettingsTest, WithVibrationOffALossIsNotFeltAndWithSoundOffNotHeard)
   ASSERT_NE(menu, nullptr);
   menu->ToggleVibration();
   menu->ToggleSound();
-  engine::Haptics::Get().ClearRecord();
+  kits::haptics::Haptics::Get().ClearRecord();
   Menu().Resume();
   ASSERT_NE(LoseWithCountdown(), nullptr);
-  EXPECT_EQ(engine::Haptics::Get().TotalCount(), 0u);
-  EXPECT_EQ(sound::SoundKit::Get().Count(sound::Cue::LoseSting), 1u) << "the cue came";
-  EXPECT_EQ(sound::SoundKit::Get().GetMixer().ActiveVoices(), 0u) << "but nothing plays";
+  EXPECT_EQ(kits::haptics::Haptics::Get().TotalCount(), 0u);
+  EXPECT_EQ(kits::sound::SoundKit::Get().Count(kits::sound::Cue::LoseSting), 1u) << "the cue came";
+  EXPECT_EQ(kits::sound::SoundKit::Get().GetMixer().ActiveVoices(), 0u) << "but nothing plays";
 
   menu->ToggleVibration();
   Communicator::Instance().Lose();
-  EXPECT_EQ(engine::Haptics::Get().Count(engine::HapticType::Failure), 1u);
+  EXPECT_EQ(kits::haptics::Haptics::Get().Count(kits::haptics::HapticType::Failure), 1u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/palette.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -18,7 +19,7 @@
 namespace playertest {
 namespace {
 
-using engine::HapticType;
+using kits::haptics::HapticType;
 using ResourceBehaviour::MiningPart;
 using ResourceBehaviour::MiningPiece;
 using ResourceBehaviour::ResourcePoint;
@@ -74,7 +75,7 @@ class MiningTest : public PlayerTest {
     point.OnChangeAmount();
     for (int i = 0; i < units; ++i) {
       engine::GameObject& part = Make("Part", &object.transform());
-      part.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Sphere, Vec3(0.4f), engine::Palette::kRock);
+      part.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Sphere, Vec3(0.4f), content::Palette::kRock);
       point._parts[static_cast<size_t>(i)] = MiningPart{true, &part};
     }
     return point;
@@ -154,7 +155,7 @@ TEST_F(MiningTest, WalkingAwayStopsAtTheNextEndOfASwing) {
   miner->transform().SetPosition({10.0f, 0.0f, 0.0f});
   Hit();
   EXPECT_EQ(stone._resourcesLeft, 3) << "an impact with nothing in reach does nothing";
-  EXPECT_EQ(engine::Haptics::Get().TotalCount(), 0u);
+  EXPECT_EQ(kits::haptics::Haptics::Get().TotalCount(), 0u);
   EXPECT_EQ(Pieces(), 0u);
   Disarm();
   EXPECT_FALSE(mining->IsMining());

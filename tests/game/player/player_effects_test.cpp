@@ -8,7 +8,7 @@
 namespace playertest {
 namespace {
 
-using engine::HapticType;
+using kits::haptics::HapticType;
 
 class PlayerEffectsTest : public PlayerTest {
  protected:
@@ -48,11 +48,11 @@ TEST_F(PlayerEffectsTest, ADropFromHighUpLandsWithBothPulsesInOrder) {
   EXPECT_NEAR(second - landed, 0.2, 1.0 / 60.0 + 1e-9);
   EXPECT_TRUE(JoystickShown());
   EXPECT_LT(start, cleared);
-  EXPECT_EQ(engine::Haptics::Get().PulseTypes(),
+  EXPECT_EQ(kits::haptics::Haptics::Get().PulseTypes(),
             (std::vector<HapticType>{HapticType::LightImpact, HapticType::MediumImpact}));
 
   Frames(120);
-  EXPECT_EQ(engine::Haptics::Get().TotalCount(), 2u) << "the sequence runs once per activation";
+  EXPECT_EQ(kits::haptics::Haptics::Get().TotalCount(), 2u) << "the sequence runs once per activation";
 }
 
 TEST_F(PlayerEffectsTest, OverAGapFallingClearsAtOnceAndTheLandingWaitsForGround) {
@@ -64,7 +64,7 @@ TEST_F(PlayerEffectsTest, OverAGapFallingClearsAtOnceAndTheLandingWaitsForGround
   Frames(1);  // 0.1 s: the first probe
   EXPECT_FALSE(Falling()) << "nothing within 100 below counts as the fall ending";
   Frames(180);
-  EXPECT_EQ(engine::Haptics::Get().TotalCount(), 0u);
+  EXPECT_EQ(kits::haptics::Haptics::Get().TotalCount(), 0u);
   EXPECT_EQ(c.feedback->PlayCount(), 0);
   EXPECT_FALSE(JoystickShown());
 }
@@ -119,7 +119,7 @@ TEST_F(PlayerEffectsTest, AGameThatEndsMidFallAbandonsTheSequence) {
   ASSERT_TRUE(Falling());
   c.object->SetActive(false);
   Frames(300);
-  EXPECT_EQ(engine::Haptics::Get().TotalCount(), 0u);
+  EXPECT_EQ(kits::haptics::Haptics::Get().TotalCount(), 0u);
   EXPECT_FALSE(JoystickShown());
 
   DropIn(c, {0.0f, 5.0f, 0.0f});

@@ -62,7 +62,7 @@ struct CharacterParts {
   engine::CharacterMotor* motor = nullptr;
   engine::CharacterController* controller = nullptr;
   engine::Animator* animator = nullptr;
-  engine::FeedbackPlayer* feedback = nullptr;
+  kits::haptics::FeedbackPlayer* feedback = nullptr;
   UnitsBehaviour::Player::PlayerMoving* moving = nullptr;
   UnitsBehaviour::Player::PlayerEffects* effects = nullptr;
   engine::Joystick* joystick = nullptr;
@@ -141,8 +141,8 @@ class PlayerTest : public testsupport::RuntimeTest {
     if (withController) c.controller = &c.object->AddComponent<engine::CharacterController>();
     c.animator = &c.object->AddComponent<engine::Animator>();
     (void)c.animator->SetController(CharacterParameters());
-    c.feedback = &c.object->AddComponent<engine::FeedbackPlayer>();
-    c.feedback->SetPreset(engine::FeedbackPreset::Landing());
+    c.feedback = &c.object->AddComponent<kits::haptics::FeedbackPlayer>();
+    c.feedback->SetPreset(kits::haptics::FeedbackPreset::Landing());
     c.moving = &c.object->AddComponent<UnitsBehaviour::Player::PlayerMoving>();
     c.moving->_joystick = c.joystick;
     c.effects = &c.object->AddComponent<UnitsBehaviour::Player::PlayerEffects>();
@@ -157,7 +157,7 @@ class PlayerTest : public testsupport::RuntimeTest {
     c.motor->SetPosition(at, true);
   }
 
-  static size_t Pulses(engine::HapticType type) { return engine::Haptics::Get().Count(type); }
+  static size_t Pulses(kits::haptics::HapticType type) { return kits::haptics::Haptics::Get().Count(type); }
 
   Tamsel::Scripts::Communicator* hub = nullptr;
   UnitsBehaviour::Player::BackPack* backPack = nullptr;

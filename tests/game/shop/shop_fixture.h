@@ -242,7 +242,7 @@ class ShopTest : public testsupport::RuntimeTest {
     return std::string("ResourcePiece ") + ResourceBehaviour::ResourceName(type);
   }
   std::vector<UnitsBehaviour::Units::Unit*> Units() { return engine::FindObjectsOfType<UnitsBehaviour::Units::Unit>(); }
-  static size_t Knocks() { return engine::Haptics::Get().Count(engine::HapticType::RigidImpact); }
+  static size_t Knocks() { return kits::haptics::Haptics::Get().Count(kits::haptics::HapticType::RigidImpact); }
   static float Fog() { return engine::RenderSettings::Get().FogEndDistance(); }
 
   Tamsel::Scripts::Communicator* hub = nullptr;

@@ -1,0 +1,55 @@
+# Checks every #include of the tree against the layer table of DESIGN.md: each layer uses only
+# the layers before it (engine <- kits <- framework <- game <- content), render only the engine,
+# app everything; only render and app reach SDL, OpenGL or Dear ImGui.
+#   cmake -DROOT=<source tree> -P check_layers.cmake
+# Fails with one line per include that breaks the table.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT ROOT)
+  message(FATAL_ERROR "check_layers: give -DROOT=<source tree>")
+endif()
+
+set(layers engine kits framework game content render app)
+set(allowed_engine    engine)
+set(allowed_kits      engine kits)
+set(allowed_framework engine kits framework)
+set(allowed_game      engine kits framework game)
+set(allowed_content   engine kits framework game content)
+set(allowed_render    engine render)
+set(allowed_app       engine kits framework game content render app)
+set(platform_headers "^(SDL|epoxy/|GL/|imgui|backends/imgui|stb_)")
+set(platform_layers render app)
+
+set(violations 0)
+set(checked 0)
+foreach(layer IN LISTS layers)
+  file(GLOB_RECURSE sources "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.hpp" "${ROOT}/${layer}/*.cpp" "${ROOT}/${layer}/*.cc")
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH where "${ROOT}" "${source}")
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS lines)
+      math(EXPR checked "${checked} + 1")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" header "${line}")
+      string(REGEX MATCH "^[^/]+" top "${header}")
+      if(top IN_LIST layers AND header MATCHES "/")
+        if(NOT top IN_LIST allowed_${layer})
+          string(JOIN ", " may ${allowed_${layer}})
+          message("${where}: includes ${header}: ${layer}/ may use only ${may}")
+          math(EXPR violations "${violations} + 1")
+        endif()
+      elseif(header MATCHES "${platform_headers}" AND NOT layer IN_LIST platform_layers)
+        message("${where}: includes ${header}: only render/ and app/ talk to the platform")
+        math(EXPR violations "${violations} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(checked EQUAL 0)
+  message(FATAL_ERROR "check_layers: no includes found under ${ROOT}")
+endif()
+if(violations GREATER 0)
+  message(FATAL_ERROR "check_layers: ${violations} include(s) break the layer table (of ${checked} read)")
+endif()
+message(STATUS "check_layers: ${checked} includes follow the layer table")
