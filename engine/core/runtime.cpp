@@ -135,6 +135,7 @@ void Runtime::AdvanceClocks() {
   ++_frameCount;
   _unscaledDeltaTime = real;
   _unscaledTime += real;
+  if (!_paused) _unpausedTime += real;
   _deltaTime = _paused ? 0.0 : std::min(real, kMaxDeltaTime) * _timeScale;
   _gameTime += _deltaTime;
 }

@@ -92,6 +92,9 @@ class Runtime {
   double DeltaTime() const { return _inFixedStep ? kFixedDeltaTime : _deltaTime; }
   double UnscaledTime() const { return _unscaledTime; }
   double UnscaledDeltaTime() const { return _unscaledDeltaTime; }
+  /// Unscaled seconds of the frames that ran while not paused: the player's own time, for
+  /// timers that must wait out a pause but not a slow motion (a shown ad's watch time).
+  double UnpausedTime() const { return _unpausedTime; }
   double RealtimeSinceStartup() const;
   double FixedTime() const { return _fixedTime; }
   double TimeScale() const { return _timeScale; }
@@ -183,7 +186,7 @@ class Runtime {
 
   std::vector<Wait> _fixedWaits, _frameWaits, _endWaits;
 
-  double _gameTime = 0, _deltaTime = 0, _unscaledTime = 0, _unscaledDeltaTime = 0;
+  double _gameTime = 0, _deltaTime = 0, _unscaledTime = 0, _unscaledDeltaTime = 0, _unpausedTime = 0;
   double _fixedTime = 0, _timeScale = 1;
   int64_t _frameCount = 0;
   bool _inFixedStep = false;

@@ -76,8 +76,10 @@ TEST_F(PauseTest, PausedGameTimeStandsStillWhileUnscaledTimeGoesOn) {
   Frames(60);  // one second in
   Rt().SetPaused(true);
   const Snapshot before = Take(Rt(), c);
+  const double unpaused = Rt().UnpausedTime();
   Frames(120);  // two seconds paused
   const Snapshot during = Take(Rt(), c);
+  EXPECT_EQ(Rt().UnpausedTime(), unpaused) << "the player's own clock waits too";
 
   EXPECT_EQ(during.gameTime, before.gameTime);
   EXPECT_EQ(during.fixedSteps, before.fixedSteps);
