@@ -145,6 +145,8 @@ GameObject& AddSettingsPanel(engine::Scene& scene, GameObject& overlay, const en
   labels.frameRate = &ToggleRow(scene, panel, 4, "FRAME RATE", with([](UIS::SettingsMenu& s) { s.ToggleFrameRate(); }));
   labels.consent = &ToggleRow(scene, panel, 5, "AD CONSENT", with([](UIS::SettingsMenu& s) { s.RequestConsent(); }));
   menu.SetLabels(labels);
+  // The ad consent's "ask again" goes here once the ad layer has a consent window: resume
+  // first, so the window is not under the pause overlay, then ask.
   MakeButton(scene, "Back", panel, {0.5f, 0.16f}, {460.0f, 140.0f}, {0.0f, 0.0f}, kGrey, "BACK", [pause] {
     if (UIS::PauseMenu* p = pause.Get()) p->CloseSettings();
   });

@@ -80,7 +80,7 @@ void SettingsMenu::ToggleFrameRate() {
 }
 
 void SettingsMenu::RequestConsent() {
-  if (AskConsentAgain) AskConsentAgain();
+  if (_consentRequest) _consentRequest();
 }
 
 void SettingsMenu::SetLabel(const engine::Handle<engine::Text>& label, const std::string& text) {
@@ -96,7 +96,7 @@ void SettingsMenu::Refresh() {
                          ? std::string("AUTO")
                          : std::to_string(settings::kUiScalePercent.Get(prefs)).append(" %"));
   SetLabel(_frameRate, OnOff(settings::kFrameRateOverlay.Get(prefs) == 1));
-  SetLabel(_consent, AskConsentAgain ? "ASK AGAIN" : kConsentUnavailable);
+  SetLabel(_consent, _consentRequest ? "ASK AGAIN" : kConsentUnavailable);
 }
 
 }  // namespace Tamsel::UI::Scripts

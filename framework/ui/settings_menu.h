@@ -4,7 +4,8 @@
 // vibration switch, the UI's size and the frame-rate counter. Every change is stored at once
 // and applied at once; nothing else in the store is touched.
 //
-// The ad consent row calls AskConsentAgain, which the ad layer fills in.
+// The ad consent row runs the action the scene gives it (SetConsentRequest): the ad layer's
+// "ask again", which also lets the player withdraw the consent.
 
 #include <functional>
 #include <string>
@@ -17,11 +18,11 @@ namespace Tamsel::UI::Scripts {
 
 class SettingsMenu final : public engine::Component {
  public:
-  /// Shown on the consent row while nothing fills AskConsentAgain.
+  /// Shown on the consent row while there is no consent request to make.
   static constexpr const char* kConsentUnavailable = "NOT AVAILABLE";
-  /// Asks the player for the ad consent again (which lets them withdraw it). Set by the ad
-  /// layer; empty where it has no consent window.
-  static inline std::function<void()> AskConsentAgain;
+  /// Scene data: asks the player for the ad consent again (which lets them withdraw it).
+  /// Empty where the game has no consent window.
+  void SetConsentRequest(std::function<void()> request) { _consentRequest = std::move(request); }
 
   /// Puts the stored settings into effect in the current runtime.
   static void ApplyStored();
@@ -56,6 +57,7 @@ class SettingsMenu final : public engine::Component {
   static void SetLabel(const engine::Handle<engine::Text>& label, const std::string& text);
 
   engine::Handle<engine::Text> _sound, _volume, _vibration, _uiScale, _frameRate, _consent;
+  std::function<void()> _consentRequest;
 };
 
 }  // namespace Tamsel::UI::Scripts

@@ -271,3 +271,28 @@ TEST_F(PauseSettingsTest, WithVibrationOffALossIsNotFeltAndWithSoundOffNotHeard)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PauseSettingsTest, TheConsentRowAsksAgainOnlyWhereTheGameCanAsk) {
+  Menu().Pause();
+  Menu().OpenSettings();
+  auto* menu = engine::FindObjectOfType<SettingsMenu>();
+  ASSERT_NE(menu, nullptr);
+  engine::GameObject* row = At("PauseUI/PauseOverlay/Settings/AD CONSENTToggle");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(Text(*row->GetComponent<engine::Image>()), SettingsMenu::kConsentUnavailable);
+  menu->RequestConsent();  // nothing to ask with: nothing happens
+
+  int asked = 0;
+  menu->SetConsentRequest([&asked] { ++asked; });
+  Menu().CloseSettings();
+  Menu().OpenSettings();
+  EXPECT_EQ(Text(*row->GetComponent<engine::Image>()), "ASK AGAIN");
+  engine::UiSystem::Get().UpdateLayout();
+  In().QueueTap(engine::UiSystem::ScreenCenter(engine::RectTransform::Of(*row)));
+  Frames(2);
+  EXPECT_EQ(asked, 1);
+}
+
+}  // namespace
