@@ -2,6 +2,9 @@
 // it was left, as long as that still fits a display. Windows of a given size (tests, screenshots)
 // keep their size and remember nothing.
 
+#include <cstdlib>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/prefs.h"
@@ -65,4 +68,30 @@ TEST_F(WindowTest, AWindowOfAGivenSizeRemembersNothing) {
   EXPECT_EQ(window->Placement().height, 480);
   window.reset();
   EXPECT_FALSE(engine::Prefs::Current().HasKey(settings::kWindowWidth.key));
+}
+
+namespace {
+
+// SDL looks for the audio driver named here, finds none, and the game goes on without sound.
+class SoundlessMachineTest : public WindowTest {
+ protected:
+  void ConfigureWindow(render::WindowOptions& o) override {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    o.audio = true;
+    log = std::make_unique<testsupport::LogCapture>();
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  std::unique_ptr<testsupport::LogCapture> log;
+};
+
+}  // namespace
+
+TEST_F(SoundlessMachineTest, AMachineWithoutAnAudioDevicePlaysSilentlyWithOneLogLine) {
+  const render::Image frame = RenderFrames(3);
+  EXPECT_EQ(frame.width, 270);
+  EXPECT_EQ(log->Count("sound: no audio device"), 1);
+  EXPECT_EQ(log->Count("playing silently"), 1);
 }
