@@ -9,6 +9,8 @@
 
 #include "engine/core/prefs.h"
 #include "engine/core/settings.h"
+#include "engine/view/display_options.h"
+#include "diorama.h"
 #include "window_fixture.h"
 
 using namespace rendertest;
@@ -94,4 +96,23 @@ TEST_F(SoundlessMachineTest, AMachineWithoutAnAudioDevicePlaysSilentlyWithOneLog
   EXPECT_EQ(frame.width, 270);
   EXPECT_EQ(log->Count("sound: no audio device"), 1);
   EXPECT_EQ(log->Count("playing silently"), 1);
+}
+
+TEST_F(WindowTest, TheFrameRateCounterShowsInTheBottomLeftCornerWhenAsked) {
+  auto whiteIn = [](const render::Image& image) {
+    int white = 0;
+    for (int y = image.height - 40; y < image.height; ++y)
+      for (int x = 0; x < 90; ++x) {
+        const render::Rgba p = image.At(x, y);
+        white += p.r > 200 && p.g > 200 && p.b > 200 ? 1 : 0;
+      }
+    return white;
+  };
+  // A plain dark backdrop for the white digits.
+  MakeCamera(GetScene(), {0, 0, -10}, {0, 0, 0});
+  MakeShape(GetScene(), engine::PrimitiveShape::Box, {0, 0, 5}, {60, 60, 1}, {0.1f, 0.1f, 0.15f, 1.0f},
+            engine::SurfaceStyle::Unlit);
+  EXPECT_EQ(whiteIn(RenderFrames(2)), 0);
+  engine::DisplayOptions::Get().SetFrameRateOverlay(true);
+  EXPECT_GT(whiteIn(RenderFrames(2)), 20);
 }
