@@ -14,6 +14,7 @@
 #include "framework/ui/progress_bar.h"
 #include "framework/ui/tap_to_start.h"
 #include "framework/ui/ui_manager.h"
+#include "content/ads_interface.h"
 #include "content/level_scene.h"
 #include "content/pause_scene.h"
 #include "content/resource_panel.h"
@@ -30,7 +31,8 @@
 //   3. the resource counters with the backpack, and the shop panel, content/shop_panel.cpp
 //   4. the ad manager and the rewards interface (wallet, coins, end screens, leaderboards,
 //      cheat menu), content/rewards_scene.cpp
-//   5. the pause overlay and its settings, content/pause_scene.cpp
+//   5. the consent window and the stand-in ad, over everything, content/ads_interface.cpp
+//   6. the pause overlay and its settings, over those too, content/pause_scene.cpp
 
 namespace content {
 
@@ -141,6 +143,7 @@ void BuildGameScene(engine::Scene& scene) {
   AddShopPanel(scene, loader);
   if (!AddAdManager(scene)) return;  // the ad settings could not be read; the runtime quits
   AddRewardsInterface(scene);
+  AddAdsInterface(scene);
   AddPauseInterface(scene);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "framework/ads/ad_manager.h"
 #include "framework/ui/pause_menu.h"
 #include "framework/ui/settings_menu.h"
 
@@ -27,8 +28,9 @@ using engine::Vec4;
 namespace UIS = Tamsel::UI::Scripts;
 
 constexpr Vec2 kReference{1080.0f, 1920.0f};
-// Above the other interfaces' canvases, which keep the default order 0.
-constexpr int kPauseSortingOrder = 100;
+// Above every other interface, the consent window and the stand-in ad (100) too: a pause
+// during an ad shows.
+constexpr int kPauseSortingOrder = 200;
 const Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Vec4 kDim{0.02f, 0.04f, 0.08f, 0.8f};
 const Vec4 kPanel{0.08f, 0.1f, 0.14f, 1.0f};
@@ -145,8 +147,11 @@ GameObject& AddSettingsPanel(engine::Scene& scene, GameObject& overlay, const en
   labels.frameRate = &ToggleRow(scene, panel, 4, "FRAME RATE", with([](UIS::SettingsMenu& s) { s.ToggleFrameRate(); }));
   labels.consent = &ToggleRow(scene, panel, 5, "AD CONSENT", with([](UIS::SettingsMenu& s) { s.RequestConsent(); }));
   menu.SetLabels(labels);
-  // The ad consent's "ask again" goes here once the ad layer has a consent window: resume
-  // first, so the window is not under the pause overlay, then ask.
+  // Resumed first, so the consent window does not open under the pause overlay.
+  menu.SetConsentRequest([pause] {
+    if (UIS::PauseMenu* p = pause.Get()) p->Resume();
+    if (auto* ads = Tamsel::Scripts::Ads::AdManager::Instance.Get()) ads->ReviewConsent();
+  });
   MakeButton(scene, "Back", panel, {0.5f, 0.16f}, {460.0f, 140.0f}, {0.0f, 0.0f}, kGrey, "BACK", [pause] {
     if (UIS::PauseMenu* p = pause.Get()) p->CloseSettings();
   });

@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/view/camera.h"
+#include "framework/ads/ad_manager.h"
 #include "framework/flow/communicator.h"
 #include "framework/ui/announcer.h"
 #include "framework/ui/cheat_menu.h"
@@ -292,7 +293,7 @@ void AddCheatMenu(engine::Scene& scene, GameObject& root) {
   GameObject& holder = Stretched(scene, "CheatMenu", root);
   auto& menu = holder.AddComponent<UIS::CheatMenu>();
 
-  GameObject& window = Element(scene, "CheatMenuWindow", holder, {0.5f, 0.5f}, {760.0f, 1180.0f});
+  GameObject& window = Element(scene, "CheatMenuWindow", holder, {0.5f, 0.5f}, {760.0f, 1320.0f});
   window.SetActive(false);
   menu.CheatMenuGO = &window;
   Picture(window, kPanel, "square", true);
@@ -324,6 +325,11 @@ void AddCheatMenu(engine::Scene& scene, GameObject& root) {
       {"SMALL LEADERBOARD",
        [menuHandle] {
          if (auto* m = menuHandle.Get()) m->ToggleSmallLeaderboard();
+       }},
+      // Forgets the stored consent (from the next run) and puts the question again at once.
+      {"AD CONSENT",
+       [] {
+         if (auto* ads = Tamsel::Scripts::Ads::AdManager::Instance.Get()) ads->ReviewConsent();
        }},
       {"CLOSE",
        [menuHandle] {

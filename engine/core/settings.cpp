@@ -20,6 +20,12 @@ namespace settings {
 namespace {
 constexpr std::array kAll{kSoundOn,          kVolume,      kVibrationOn,  kUiScaleAuto, kUiScalePercent,
                           kFrameRateOverlay, kWindowWidth, kWindowHeight, kWindowX,     kWindowY};
+
+// The store's reader checks every setting against its range from the start.
+[[maybe_unused]] const bool kRulesRegistered = [] {
+  for (const IntSetting& s : kAll) Prefs::Register(s.key, PrefsRule::Int(s.min, s.max));
+  return true;
+}();
 }  // namespace
 
 std::span<const IntSetting> All() { return kAll; }

@@ -1,8 +1,8 @@
 #pragma once
 // The player's settings: integers in the preference store under keys of their own, each with
-// the range it may hold and its value when unset. The store's reader knows these ranges
-// (Prefs::RangeOf): a stored value outside its range is dropped on reading and the setting
-// reads as unset. No game counter uses any of these keys.
+// the range it may hold and its value when unset. Each is registered with the store's checks
+// (Prefs::Register): a stored value of another type or outside its range is dropped on reading
+// and the setting reads as unset. No game counter uses any of these keys.
 //
 //   if (settings::kSoundOn.Get(prefs) == 1) ...
 //   settings::kVolume.Set(prefs, 75);   // clamped into 0..100

@@ -23,6 +23,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "engine/view/display_options.h"
+#include "framework/ads/ad_manager.h"
 #include "framework/flow/communicator.h"
 #include "framework/flow/level_info_container.h"
 #include "framework/ui/lose_screen_timer.h"
@@ -274,25 +275,30 @@ TEST_F(PauseSettingsTest, WithVibrationOffALossIsNotFeltAndWithSoundOffNotHeard)
 
 namespace {
 
-TEST_F(PauseSettingsTest, TheConsentRowAsksAgainOnlyWhereTheGameCanAsk) {
+TEST_F(PauseSettingsTest, TheConsentRowResumesAndAsksForTheAdConsentAgain) {
   Menu().Pause();
   Menu().OpenSettings();
   auto* menu = engine::FindObjectOfType<SettingsMenu>();
   ASSERT_NE(menu, nullptr);
   engine::GameObject* row = At("PauseUI/PauseOverlay/Settings/AD CONSENTToggle");
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(Text(*row->GetComponent<engine::Image>()), SettingsMenu::kConsentUnavailable);
-  menu->RequestConsent();  // nothing to ask with: nothing happens
-
-  int asked = 0;
-  menu->SetConsentRequest([&asked] { ++asked; });
-  Menu().CloseSettings();
-  Menu().OpenSettings();
   EXPECT_EQ(Text(*row->GetComponent<engine::Image>()), "ASK AGAIN");
+  auto* ads = Tamsel::Scripts::Ads::AdManager::Instance.Get();
+  ASSERT_NE(ads, nullptr);
+  EXPECT_FALSE(ads->ConsentAskedAgain());
   engine::UiSystem::Get().UpdateLayout();
   In().QueueTap(engine::UiSystem::ScreenCenter(engine::RectTransform::Of(*row)));
   Frames(2);
-  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(ads->ConsentAskedAgain());
+  EXPECT_FALSE(Menu().IsPaused()) << "resumed, so the consent window is not under the overlay";
+
+  // A game without a consent window says so and asks nothing.
+  menu->SetConsentRequest({});
+  Menu().Pause();
+  Menu().OpenSettings();
+  EXPECT_EQ(Text(*row->GetComponent<engine::Image>()), SettingsMenu::kConsentUnavailable);
+  menu->RequestConsent();
+  EXPECT_TRUE(Menu().IsPaused());
 }
 
 }  // namespace
