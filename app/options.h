@@ -32,6 +32,14 @@ struct Options {
   std::string dataDir;
   std::string screenshot;
   uint64_t seed = 0x5eedULL;
+  bool seedGiven = false;
+  bool saveDirGiven = false;
+  std::string record;     // --record FILE
+  std::string replay;     // --replay FILE
+  std::string level;      // --level FILE: that level alone
+  bool checkData = false;  // --check-data [DIR]
+  std::string checkDataDir;
+  bool idlePlayer = false;
   bool dev = false;     // the developer inputs (always on in debug builds)
   int windowWidth = 0;  // 0: the window fits the display (a screenshot: 540 x 960)
   int windowHeight = 0;
