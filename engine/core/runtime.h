@@ -148,6 +148,7 @@ class Runtime {
   };
 
   void RunPhase(Phase phase);
+  void ResumeAll(std::vector<Wait>& waits);
   void ResumeFixedWaits();
   void ResumeFrameWaits();
   void ResumeEndOfFrameWaits();
@@ -168,6 +169,7 @@ class Runtime {
   int _loadedScene = -1;
 
   std::vector<Wait> _fixedWaits, _frameWaits, _endWaits;
+  std::vector<Wait> _resuming;  // the list being resumed
 
   double _gameTime = 0, _deltaTime = 0, _unscaledTime = 0, _unscaledDeltaTime = 0;
   double _fixedTime = 0, _timeScale = 1;

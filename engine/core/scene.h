@@ -111,6 +111,7 @@ class Scene {
   std::vector<std::unique_ptr<Object>> _graveyard;
   std::vector<Handle<GameObject>> _withDeadComponents;  // compacted by FreeDestroyed
   std::vector<Scheduled> _scheduled;
+  std::vector<Handle<Object>> _due;  // reused by RunScheduledDestruction
   HookList _startQueue, _fixedList, _updateList, _lateList;
   int _buildDepth = 0;
   std::vector<GameObject*> _buildRoots;
