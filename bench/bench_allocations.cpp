@@ -84,17 +84,24 @@ int main(int argc, char** argv) {
   const int before = runtime.AddPhaseHandler(engine::Phase::EndOfFrame, [&] { botStart = t_allocations; });
   auto bot = std::make_unique<app::Autoplay>(runtime);
   const int after = runtime.AddPhaseHandler(engine::Phase::EndOfFrame, [&] { botTotal += t_allocations - botStart; });
+  // The physics steps' share likewise: from before the world's step handler (added with the
+  // scene, after this one) to the point after the step.
+  unsigned long long stepStart = 0, stepTotal = 0;
+  const int stepBefore = runtime.AddPhaseHandler(engine::Phase::Physics, [&] { stepStart = t_allocations; });
+  const int stepAfter =
+      runtime.AddPhaseHandler(engine::Phase::AfterPhysicsStep, [&] { stepTotal += t_allocations - stepStart; });
 
   runtime.LoadSceneNow(content::kGameScene);
   runtime.RunFrames(warmUp);
 
-  std::vector<unsigned long long> frames, botFrames;
+  std::vector<unsigned long long> frames, botFrames, stepFrames;
   int loads = 0;
   engine::Handle<LevelControl::Level> level;
   if (auto* loader = engine::FindObjectOfType<LevelControl::LevelLoader>()) level = loader->GameLevel;
   for (int i = 0; i < measured && !runtime.QuitRequested(); ++i) {
     t_allocations = 0;
     botTotal = 0;
+    stepTotal = 0;
     t_counting = true;
     runtime.Frame();
     t_counting = false;
@@ -107,14 +114,16 @@ int main(int argc, char** argv) {
     }
     frames.push_back(t_allocations);
     botFrames.push_back(botTotal);
+    stepFrames.push_back(stepTotal);
   }
-  runtime.RemovePhaseHandler(before);
-  runtime.RemovePhaseHandler(after);
+  for (int id : {before, after, stepBefore, stepAfter}) runtime.RemovePhaseHandler(id);
   bot.reset();
 
   Line("allocations_per_frame", Percentile(frames, 0.5), "allocations");
   Line("allocations_per_frame_p90", Percentile(frames, 0.9), "allocations");
   Line("bot_allocations_per_frame", Percentile(botFrames, 0.5), "allocations");
+  Line("physics_step_allocations_per_frame", Percentile(stepFrames, 0.5), "allocations");
+  std::fflush(stdout);
   std::fprintf(stderr, "%zu frames measured after %d of warm-up, %d level-load frames left out; most in one frame: %.0f\n",
                frames.size(), warmUp, loads, Percentile(frames, 1.0));
   return 0;

@@ -205,7 +205,15 @@ void Scene::DontDestroyOnLoad(GameObject& object) {
 
 void Scene::DestroyObjectNow(GameObject& object) {
   if (!object.Exists() || object._destroying) return;
-  std::vector<GameObject*> all;
+  // A destruction hook may destroy other objects at once: each depth has a buffer of its own,
+  // kept for the next destruction at that depth.
+  if (_walkDepth == _walkBuffers.size()) _walkBuffers.emplace_back();
+  std::vector<GameObject*>& all = _walkBuffers[_walkDepth++];
+  all.clear();
+  struct Leave {
+    size_t& depth;
+    ~Leave() { --depth; }
+  } leave{_walkDepth};
   Walk(object, all);
   for (GameObject* g : all) g->_destroying = true;
   for (GameObject* g : all)

@@ -144,6 +144,7 @@ class InputSystem : public Service {
   Vec2 _gamepadStick{0.0f};
   std::vector<std::pair<int, Feeder>> _feeders;
   std::vector<Queued> _queue;
+  std::vector<Queued> _due;  // being applied
   std::vector<std::shared_ptr<Listener>> _listeners;
   int _nextId = 1;
 };
