@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ui_building.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
@@ -87,14 +88,6 @@ engine::Text& Label(GameObject& object, int fontSize, const std::string& text, V
   label.SetColor(color);
   label.SetRaycastTarget(false);
   return label;
-}
-
-engine::Image& Picture(GameObject& object, Vec4 color, const std::string& sprite = "", bool catchesPointer = false) {
-  auto& image = object.AddComponent<engine::Image>();
-  image.SetColor(color);
-  image.SetSprite(sprite);
-  image.SetRaycastTarget(catchesPointer);
-  return image;
 }
 
 engine::Button& MakeButton(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 size,

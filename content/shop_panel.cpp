@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/ui_building.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
@@ -33,15 +34,6 @@ constexpr Vec2 kButtonSize{310.0f, 280.0f};
 constexpr float kButtonSpacing = 335.0f;
 const Vec4 kCard{0.93f, 0.86f, 0.7f, 1.0f};
 const Vec4 kFigure{0.2f, 0.16f, 0.12f, 1.0f};
-
-engine::RectTransform& Place(GameObject& object, Vec2 anchor, Vec2 pivot, Vec2 size, Vec2 at) {
-  auto& rect = engine::RectTransform::Of(object);
-  rect.SetAnchors(anchor, anchor);
-  rect.SetPivot(pivot);
-  rect.SetSizeDelta(size);
-  rect.SetAnchoredPosition(at);
-  return rect;
-}
 
 GameObject& Element(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 size, Vec2 at) {
   GameObject& object = scene.CreateObject(name, &parent.transform());

@@ -1,0 +1,24 @@
+#pragma once
+// Small helpers shared by the builders of the game's interface (the resource panel, the shop
+// panel, the rewards screens).
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+
+namespace content {
+
+/// The object's rect (added if missing) anchored at the point `anchor` of its parent, turning
+/// about `pivot`, `size` units large, its pivot `at` units from the anchor.
+engine::RectTransform& Place(engine::GameObject& object, engine::Vec2 anchor, engine::Vec2 pivot, engine::Vec2 size,
+                             engine::Vec2 at);
+
+/// An image of `color` on the object (and `sprite`, when named). Presses go through it to what
+/// lies below (the joystick, another element) unless it `catchesPointer`.
+engine::Image& Picture(engine::GameObject& object, engine::Vec4 color, std::string sprite = {},
+                       bool catchesPointer = false);
+
+}  // namespace content
