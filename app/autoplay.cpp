@@ -29,6 +29,7 @@
 #include "game/battle/unit_info.h"
 #include "game/battle/unit_spawner.h"
 #include "game/level/level.h"
+#include "game/level/level_file.h"
 #include "game/level/level_loader.h"
 #include "game/level/tile.h"
 #include "game/player/back_pack.h"
@@ -69,8 +70,8 @@ constexpr float kContact = 1.6f;
 constexpr float kNextTo = 1.8f;
 // In a shop zone: near enough its middle that the trigger holds the character.
 constexpr float kInZone = 0.35f;
-// A level is a grid of 2 x 2 unit tiles.
-constexpr float kTileSize = 2.0f;
+// A level is a grid of square tiles, the level file's size.
+constexpr float kTileSize = LevelControl::LevelFile::kTileSize;
 
 float GroundDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 

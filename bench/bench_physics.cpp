@@ -1,18 +1,20 @@
 // Physics through the engine against the same work in bare Bullet, in the same run.
 //
-// N walking capsules (upright, on layer 8) on a ground slab (layer 11). Every physics step each
-// capsule casts one ray straight down at the ground (mask 2048), then walks the way the units
-// do: toward its current goal, an acceleration of 90 while slower than 3, its speed clamped to 3,
-// turning back and forth between two goals 10 apart. Through the engine that is a component's
+// N walking capsules (upright, on the units' layer) on a ground slab (the tiles' layer). Every
+// physics step each capsule casts one ray straight down at the ground (its layer only), then
+// walks the way the units do: toward its current goal, an acceleration of 90 while slower than
+// 3, its speed clamped to 3, turning back and forth between two goals 10 apart. Through the engine that is a component's
 // FixedUpdate and a runtime frame; in bare Bullet the same calls on a world set up by hand.
 // One benchmark iteration is one physics step (through the engine: the frames up to and
-// including the next one that steps). The summary at the end prints both costs per step and
-// their ratio.
+// including the next one that steps). Google Benchmark's own report goes to stderr; stdout gets
+// one JSON line per count: {"name":"physics_step_N","value":engine us,"unit":"us","floor":bare
+// Bullet us,"ratio":value/floor}.
 
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +29,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "game/physics_layers.h"
 
 using namespace engine;
 
@@ -36,8 +39,8 @@ constexpr float kRadius = 0.4f;
 constexpr float kHeight = 1.8f;
 constexpr float kSpeed = 3.0f;
 constexpr float kAcceleration = 90.0f;
-constexpr int kCapsuleLayer = 8;
-constexpr int kGroundLayer = 11;
+constexpr int kCapsuleLayer = Layers::kUnit;
+constexpr int kGroundLayer = Layers::kTile;
 constexpr float kRay = 5.0f;
 
 // Where walker i starts and the two goals it walks between.
@@ -70,7 +73,7 @@ class Walker : public Component {
   void FixedUpdate() override {
     const Vec3 p = transform().Position();
     RaycastHit hit;
-    if (Physics::Raycast(p, kVecDown, hit, kRay, 1 << kGroundLayer)) ++grounded;
+    if (Physics::Raycast(p, kVecDown, hit, kRay, Layers::Mask(kGroundLayer))) ++grounded;
     const Vec3 goal = Goal(index, count, far);
     if (glm::length(Vec3(goal.x - p.x, 0, goal.z - p.z)) < 0.5f) far = !far;
     Vec3 push;
@@ -138,7 +141,7 @@ void BM_BareBullet(benchmark::State& state) {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
   world.setGravity(btVector3(0, -9.81f, 0));
-  const int groundGroup = 1 << kGroundLayer, capsuleGroup = 1 << kCapsuleLayer;
+  const int groundGroup = Layers::Mask(kGroundLayer), capsuleGroup = Layers::Mask(kCapsuleLayer);
 
   btBoxShape groundShape(btVector3(200, 0.5f, 200));
   btRigidBody ground(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &groundShape));
@@ -218,13 +221,15 @@ class Summary : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Summary summary;
+  summary.SetOutputStream(&std::cerr);
+  summary.SetErrorStream(&std::cerr);
   benchmark::RunSpecifiedBenchmarks(&summary);
-  std::printf("\n%-8s %18s %18s %8s\n", "bodies", "engine us/step", "bare Bullet us/step", "ratio");
   for (int n : {200, 1000}) {
     const auto e = summary.perStep.find("BM_Engine/" + std::to_string(n));
     const auto b = summary.perStep.find("BM_BareBullet/" + std::to_string(n));
     if (e == summary.perStep.end() || b == summary.perStep.end()) continue;
-    std::printf("%-8d %18.1f %18.1f %8.2f\n", n, e->second, b->second, e->second / b->second);
+    std::printf("{\"name\":\"physics_step_%d\",\"value\":%.1f,\"unit\":\"us\",\"floor\":%.1f,\"ratio\":%.2f}\n", n,
+                e->second, b->second, e->second / b->second);
   }
   benchmark::Shutdown();
   return 0;

@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "content/palette.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -25,6 +26,7 @@
 #include "render/game_window.h"
 
 using namespace engine;
+namespace Palette = content::Palette;
 
 namespace {
 

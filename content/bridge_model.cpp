@@ -1,4 +1,5 @@
 #include "content/bridge_model.h"
+#include "content/palette.h"
 
 #include <cmath>
 
@@ -66,7 +67,7 @@ void BridgeModel::Layout() {
     auto& collider = plank.AddComponent<engine::BoxCollider>();
     collider.SetSize(size);
     auto& look = plank.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Box, size,
-                                                          i % 2 == 0 ? engine::Palette::kBridgeWood : engine::Palette::kTrunk);
+                                                          i % 2 == 0 ? content::Palette::kBridgeWood : content::Palette::kTrunk);
     look.SetCastShadows(true);
     _planks.emplace_back(&plank);
   }

@@ -17,6 +17,7 @@
 #include "content/resource_panel.h"
 #include "content/rewards_scene.h"
 #include "content/shop_panel.h"
+#include "content/ui_icons.h"
 #include "content/unit_templates.h"
 #include "game/level/level_loader.h"
 
@@ -136,6 +137,9 @@ void BuildGameScene(engine::Scene& scene) {
   AddRewardsInterface(scene);
 }
 
-void RegisterScenes(engine::Runtime& runtime) { runtime.RegisterScene(kGameScene, BuildGameScene); }
+void RegisterScenes(engine::Runtime& runtime) {
+  RegisterIcons();
+  runtime.RegisterScene(kGameScene, BuildGameScene);
+}
 
 }  // namespace content

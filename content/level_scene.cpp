@@ -1,4 +1,5 @@
 #include "content/level_scene.h"
+#include "content/palette.h"
 
 #include "content/level_templates.h"
 #include "content/player_character.h"
@@ -25,7 +26,6 @@ namespace content {
 
 using engine::GameObject;
 using engine::Vec3;
-namespace Palette = engine::Palette;
 
 GameObject* AddLevelLoader(engine::Scene& scene) {
   auto levels = LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt"));

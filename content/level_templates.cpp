@@ -1,4 +1,5 @@
 #include "content/level_templates.h"
+#include "content/palette.h"
 
 #include <string>
 
@@ -36,7 +37,6 @@ using engine::PrimitiveShape;
 using engine::SurfaceStyle;
 using engine::Vec3;
 using engine::Vec4;
-namespace Palette = engine::Palette;
 using LevelControl::CellKind;
 using LevelControl::LevelFile;
 

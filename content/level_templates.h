@@ -4,12 +4,13 @@
 
 #include "engine/core/prefab.h"
 #include "game/level/level_file.h"
+#include "game/physics_layers.h"
 
 namespace content {
 
-inline constexpr int kTileLayer = 11;
-inline constexpr int kWaterLayer = 4;
-inline constexpr int kResourceLayer = 7;
+inline constexpr int kTileLayer = Layers::kTile;
+inline constexpr int kWaterLayer = Layers::kWater;
+inline constexpr int kResourceLayer = Layers::kResource;
 /// The sea's surface (drawn) and its collider's top, below the tiles' ground at y = 0.
 inline constexpr float kSeaLevel = -0.8f;
 

@@ -1,4 +1,5 @@
 #include "content/player_character.h"
+#include "content/palette.h"
 
 #include <string>
 
@@ -27,7 +28,6 @@ using engine::Keyframe;
 using engine::PartCurves;
 using engine::PrimitiveShape;
 using engine::Vec3;
-namespace Palette = engine::Palette;
 
 namespace {
 

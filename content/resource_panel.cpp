@@ -1,4 +1,5 @@
 #include "content/resource_panel.h"
+#include "content/palette.h"
 
 #include <string>
 
@@ -34,11 +35,11 @@ void AddRow(engine::Scene& scene, GameObject& panel, ResourceType type, int inde
   row.SetActive(false);  // wakes once its label is in place
   Place(row, {1.0f, 1.0f}, {1.0f, 0.5f}, kRowSize,
         {-kRightMargin, kFirstRowY - kRowSpacing * static_cast<float>(index)});
-  Picture(row, engine::Palette::kUiPanel, "Panel");
+  Picture(row, content::Palette::kUiPanel, "Panel");
 
   GameObject& icon = scene.CreateObject("Icon", &row.transform());
   Place(icon, {0.0f, 0.5f}, {0.5f, 0.5f}, {72.0f, 72.0f}, {56.0f, 0.0f});
-  Picture(icon, engine::Palette::kUiText, name + "Icon");
+  Picture(icon, content::Palette::kUiText, name + "Icon");
 
   GameObject& number = scene.CreateObject("Amount", &row.transform());
   Place(number, {1.0f, 0.5f}, {1.0f, 0.5f}, {140.0f, 80.0f}, {-24.0f, 0.0f});
@@ -46,7 +47,7 @@ void AddRow(engine::Scene& scene, GameObject& panel, ResourceType type, int inde
   label.SetText("0");
   label.SetFontSize(60);
   label.SetAlignment(engine::TextAnchor::MiddleRight);
-  label.SetColor(engine::Palette::kUiText);
+  label.SetColor(content::Palette::kUiText);
   label.SetRaycastTarget(false);
 
   row.AddComponent<UI::ResourcePanel::ResourceLine>().ResourceType = type;

@@ -1,4 +1,5 @@
 #include "content/resource_templates.h"
+#include "content/palette.h"
 
 #include <algorithm>
 #include <string>
@@ -29,7 +30,6 @@ using engine::SurfaceStyle;
 using engine::Vec3;
 using engine::Vec4;
 using ResourceBehaviour::ResourceType;
-namespace Palette = engine::Palette;
 
 namespace {
 
@@ -48,11 +48,11 @@ GameObject& Shape(GameObject& parent, const std::string& name, Vec3 at, Primitiv
 
 Vec4 PieceColor(ResourceType type) {
   switch (type) {
-    case ResourceType::Iron: return Palette::kIron;
-    case ResourceType::Stone: return Palette::kRock;
-    case ResourceType::Wood: return Palette::kTrunk;
+    case ResourceType::Iron: return Palette::kIronResource;
+    case ResourceType::Stone: return Palette::kStoneResource;
+    case ResourceType::Wood: return Palette::kWoodResource;
   }
-  return Palette::kRock;
+  return Palette::kStoneResource;
 }
 
 // --- 2. Pieces and the break burst ----------------------------------------------------------

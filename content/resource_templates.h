@@ -10,6 +10,7 @@
 #include "engine/core/prefab.h"
 #include "game/level/game_types.h"
 #include "game/level/level_file.h"
+#include "game/physics_layers.h"
 
 namespace engine {
 class GameObject;
@@ -17,9 +18,8 @@ class GameObject;
 
 namespace content {
 
-/// The layer of mined pieces: they pass through resource points (they start inside one) and
-/// through each other (a spray starts in one spot).
-inline constexpr int kPieceLayer = 8;
+/// The layer of mined pieces (see Layers::kPiece).
+inline constexpr int kPieceLayer = Layers::kPiece;
 
 /// Sets the layer rules above on the current physics world.
 void SetUpPieceCollisions();

@@ -61,6 +61,9 @@ const Vec4 kGreen{0.3f, 0.72f, 0.3f, 1.0f};
 const Vec4 kBlue{0.25f, 0.5f, 0.85f, 1.0f};
 const Vec4 kRed{0.75f, 0.22f, 0.2f, 1.0f};
 const Vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
+// Leaderboard rows: every other player's, and the local player's.
+const Vec4 kRow{0.16f, 0.2f, 0.28f, 0.95f};
+const Vec4 kPlayerRow{0.2f, 0.52f, 0.36f, 0.98f};
 
 // --- Building blocks -----------------------------------------------------------------------
 
@@ -209,7 +212,7 @@ void AddLeaderBoard(engine::Scene& scene, GameObject& root) {
   for (int i = 0; i < kRows; ++i) {
     GameObject& row = Element(scene, "Row" + std::to_string(i + 1), panel, {0.5f, 1.0f}, {840.0f, 136.0f},
                               {0.0f, -90.0f - 150.0f * static_cast<float>(i)});
-    Picture(row, {0.16f, 0.2f, 0.28f, 0.95f}, "rect_row");
+    Picture(row, kRow, "rect_row");
     GameObject* glow = nullptr;
     GameObject* bigNumber = nullptr;
     if (i < 3) {
@@ -228,7 +231,11 @@ void AddLeaderBoard(engine::Scene& scene, GameObject& root) {
     item.SetParts(&name, &score, glow, bigNumber, &place);
     rows.push_back(&item);
   }
-  panel.AddComponent<UIS::LeaderBoard>().SetParts({"rect_player", "rect_row"}, rows);
+  // The local player's row in a colour of its own: the two sprites draw as the same shape.
+  panel.AddComponent<UIS::LeaderBoard>().SetParts({{"rect_player", kPlayerRow}, {"rect_row", kRow}}, rows);
+  engine::Button& close =
+      MakeButton(scene, "Close", panel, {0.5f, 0.0f}, {300.0f, 100.0f}, {0.0f, -60.0f}, kRed, "CLOSE", 44);
+  OnClick(close, [] { UIS::CheatMenu::Instance().ToggleLeaderBoard(); });
 }
 
 void AddSmallLeaderboard(engine::Scene& scene, GameObject& root) {
@@ -247,6 +254,9 @@ void AddSmallLeaderboard(engine::Scene& scene, GameObject& root) {
     rows.push_back(&item);
   }
   panel.AddComponent<UIS::SmallLeaderboard>().SetItems(rows);
+  engine::Button& close =
+      MakeButton(scene, "Close", panel, {0.5f, 0.0f}, {300.0f, 100.0f}, {0.0f, -60.0f}, kRed, "CLOSE", 44);
+  OnClick(close, [] { UIS::CheatMenu::Instance().ToggleSmallLeaderboard(); });
 }
 
 void AddAnnouncer(engine::Scene& scene, GameObject& root) {
@@ -270,11 +280,6 @@ void AddCheatMenu(engine::Scene& scene, GameObject& root) {
   GameObject& holder = Stretched(scene, "CheatMenu", root);
   auto& menu = holder.AddComponent<UIS::CheatMenu>();
 
-  // The hidden tap area in the top-right corner.
-  GameObject& tap = Element(scene, "CheatMenuTap", root, {1.0f, 1.0f}, {160.0f, 160.0f}, {-80.0f, -80.0f});
-  Picture(tap, kClear, "", true);
-  tap.AddComponent<UIS::CheatMenuImage>()._cheatMenu = &menu;
-
   GameObject& window = Element(scene, "CheatMenuWindow", holder, {0.5f, 0.5f}, {760.0f, 1180.0f});
   window.SetActive(false);
   menu.CheatMenuGO = &window;
@@ -292,36 +297,21 @@ void AddCheatMenu(engine::Scene& scene, GameObject& root) {
        [] {
          if (auto* money = Coins::Money::Instance.Get()) money->TestVirtualAddMoney();
        }},
-      {"WIN LEVEL", [] { Tamsel::Scripts::Communicator::Instance().Win(); }},
-      {"LOSE LEVEL", [] { Tamsel::Scripts::Communicator::Instance().Lose(); }},
+      {"WIN LEVEL",
+       [menuHandle] {
+         if (auto* m = menuHandle.Get()) m->WinLevel();
+       }},
+      {"LOSE LEVEL",
+       [menuHandle] {
+         if (auto* m = menuHandle.Get()) m->LoseLevel();
+       }},
       {"LEADERBOARD",
-       [] {
-         auto* board = engine::FindObjectOfType<UIS::LeaderBoard>(true);
-         if (board == nullptr) return;
-         if (!board->gameObject().ActiveSelf()) {
-           board->gameObject().SetActive(true);
-           board->TestShow();
-           return;
-         }
-         bool shown = false;
-         for (const auto& row : board->Items()) shown = shown || (row && row->gameObject().ActiveSelf());
-         if (shown)
-           board->Close();  // the rows slide out and hide
-         else
-           board->TestShow();
+       [menuHandle] {
+         if (auto* m = menuHandle.Get()) m->ToggleLeaderBoard();
        }},
       {"SMALL LEADERBOARD",
-       [] {
-         if (auto* board = engine::FindObjectOfType<UIS::SmallLeaderboard>(true)) {
-           GameObject& panel = board->gameObject();
-           if (panel.ActiveSelf()) {
-             board->Close();
-             panel.SetActive(false);
-           } else {
-             panel.SetActive(true);
-             board->TestSet();
-           }
-         }
+       [menuHandle] {
+         if (auto* m = menuHandle.Get()) m->ToggleSmallLeaderboard();
        }},
       {"CLOSE",
        [menuHandle] {
@@ -334,6 +324,13 @@ void AddCheatMenu(engine::Scene& scene, GameObject& root) {
                                         i + 1 == cheats.size() ? kRed : kBlue, cheats[i].first, 48);
     OnClick(button, cheats[i].second);
   }
+}
+
+// The hidden tap area in the top-right corner, above everything else.
+void AddCheatMenuTap(engine::Scene& scene, GameObject& root) {
+  GameObject& tap = Element(scene, "CheatMenuTap", root, {1.0f, 1.0f}, {160.0f, 160.0f}, {-80.0f, -80.0f});
+  Picture(tap, kClear, "", true);
+  tap.AddComponent<UIS::CheatMenuImage>()._cheatMenu = &UIS::CheatMenu::Instance();
 }
 
 }  // namespace
@@ -369,13 +366,12 @@ void AddRewardsInterface(engine::Scene& scene) {
   GameObject& walletCoin = AddWallet(scene, root);
   AddCoinsSpawner(scene, root, walletCoin);
 
-  // 4.
+  // 5, then 4: the leaderboards the cheats open lie above the cheat menu.
+  AddCheatMenu(scene, root);
   AddLeaderBoard(scene, root);
   AddSmallLeaderboard(scene, root);
   AddAnnouncer(scene, root);
-
-  // 5.
-  AddCheatMenu(scene, root);
+  AddCheatMenuTap(scene, root);
 }
 
 }  // namespace content

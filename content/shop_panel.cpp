@@ -1,4 +1,5 @@
 #include "content/shop_panel.h"
+#include "content/palette.h"
 
 #include <string>
 
@@ -52,7 +53,7 @@ Shop::ShopButton& AddButton(engine::Scene& scene, GameObject& strip, const Butto
   GameObject& object = scene.CreateObject(std::string(UnitsBehaviour::UnitTypeName(look.kind)) + "Button", &strip.transform());
   object.SetActive(false);  // wakes once its parts are in place
   Place(object, {0.5f, 0.5f}, {0.5f, 0.5f}, kButtonSize, {x, 0.0f});
-  object.AddComponent<engine::Image>().SetColor(engine::Palette::kUiButton);
+  object.AddComponent<engine::Image>().SetColor(content::Palette::kUiButton);
   object.AddComponent<engine::Button>();
 
   GameObject& card = Element(scene, "Card", object, {250.0f, 160.0f}, {0.0f, 40.0f});
@@ -74,14 +75,14 @@ Shop::ShopButton& AddButton(engine::Scene& scene, GameObject& strip, const Butto
   label.SetText(record ? std::to_string(record->Price) : "?");
   label.SetFontSize(64);
   label.SetAlignment(engine::TextAnchor::MiddleRight);
-  label.SetColor(engine::Palette::kUiText);
+  label.SetColor(content::Palette::kUiText);
   label.SetRaycastTarget(false);
 
   GameObject& resource = Element(scene, "ResourceIcon", object, {70.0f, 70.0f}, {65.0f, -85.0f});
   auto& resourceIcon = resource.AddComponent<engine::Image>();
   if (record && record->ResourceInfo)
     resourceIcon.SetSprite(std::string(ResourceBehaviour::ResourceName(record->ResourceInfo->ResourceType)) + "Icon");
-  resourceIcon.SetColor(engine::Palette::kUiText);
+  resourceIcon.SetColor(content::Palette::kUiText);
   resourceIcon.SetRaycastTarget(false);
 
   auto& button = object.AddComponent<Shop::ShopButton>();
@@ -104,7 +105,7 @@ void AddShopPanel(engine::Scene& scene, LevelControl::LevelLoader& loader) {
   GameObject& strip = scene.CreateObject("Strip", &root.transform());
   auto& stripRect = Place(strip, {0.5f, 0.0f}, {0.5f, 0.0f}, kStripSize, {0.0f, kStripBottom});
   auto& back = strip.AddComponent<engine::Image>();
-  back.SetColor(engine::Palette::kUiPanel);
+  back.SetColor(content::Palette::kUiPanel);
   back.SetSprite("Panel");
   back.SetRaycastTarget(false);  // presses between the buttons go through to the joystick
 

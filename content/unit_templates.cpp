@@ -1,10 +1,12 @@
 #include "content/unit_templates.h"
+#include "content/palette.h"
 
 #include <algorithm>
 #include <map>
 #include <string>
 
 #include "content/burst_effect.h"
+#include "content/ground_contact.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -41,7 +43,6 @@ using engine::Vec3;
 using engine::Vec4;
 using UnitsBehaviour::PlayerType;
 using UnitsBehaviour::UnitType;
-namespace Palette = engine::Palette;
 
 namespace {
 
@@ -241,6 +242,9 @@ void BuildUnit(GameObject& root, UnitType kind, PlayerType side) {
   capsule.SetRadius(0.3f);
   capsule.SetHeight(1.6f);
   capsule.SetCenter({0.0f, 0.8f, 0.0f});
+  // Feet that grip: a unit whose walk ends stops within a step or two, not metres on.
+  root.AddComponent<GroundContact>().groundLayers =
+      engine::kDefaultRaycastLayers & ~(1 << kUnitLayer) & ~(1 << kDeadUnitLayer);
 
   // The ragdoll: torso first (its box is the one that looks for water), then what hangs on it.
   GameObject& torso = Child(root, "Body", {0.0f, 0.95f, 0.0f});
@@ -370,13 +374,13 @@ void BuildWaterSplash(GameObject& root) {
 void BuildResourcePiece(GameObject& root, ResourceBehaviour::ResourceType type) {
   switch (type) {
     case ResourceBehaviour::ResourceType::Iron:
-      Look(root, PrimitiveShape::Box, Vec3(0.28f), Palette::kIron).SetDetailColor(Palette::kRockDark);
+      Look(root, PrimitiveShape::Box, Vec3(0.28f), Palette::kIronResource).SetDetailColor(Palette::kRockDark);
       break;
     case ResourceBehaviour::ResourceType::Stone:
-      Look(root, PrimitiveShape::Sphere, {0.34f, 0.28f, 0.32f}, Palette::kRock);
+      Look(root, PrimitiveShape::Sphere, {0.34f, 0.28f, 0.32f}, Palette::kStoneResource);
       break;
     case ResourceBehaviour::ResourceType::Wood:
-      Look(root, PrimitiveShape::Cylinder, {0.16f, 0.42f, 0.16f}, Palette::kTrunk).SetMeshRotation(
+      Look(root, PrimitiveShape::Cylinder, {0.16f, 0.42f, 0.16f}, Palette::kWoodResource).SetMeshRotation(
           engine::Euler(0.0f, 0.0f, 90.0f));
       break;
   }

@@ -9,6 +9,7 @@
 #include "engine/core/prefab.h"
 #include "engine/core/scene.h"
 #include "game/level/game_types.h"
+#include "game/physics_layers.h"
 
 namespace UnitsBehaviour {
 class UnitInfo;
@@ -16,9 +17,8 @@ class UnitInfo;
 
 namespace content {
 
-/// Living units walk on their own layer, so that the dead (layer 12) can be kept out of their way.
-inline constexpr int kUnitLayer = 9;
-inline constexpr int kDeadUnitLayer = 12;
+inline constexpr int kUnitLayer = Layers::kUnit;
+inline constexpr int kDeadUnitLayer = Layers::kDeadUnit;
 
 /// Registers every battle template by name with engine::PrefabLibrary; the unit records name
 /// their templates. Safe to call again.

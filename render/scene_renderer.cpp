@@ -292,9 +292,9 @@ void SceneRenderer::SkyPass(const SceneView& view) {
   _skyShader.Use();
   _skyShader.Set("uInverseViewProjection", glm::inverse(view.projection * view.view));
   _skyShader.Set("uCameraPosition", view.cameraPosition);
-  _skyShader.Set("uSkyTop", Rgb3(engine::Palette::kSkyTop));
+  _skyShader.Set("uSkyTop", Rgb3(kSkyTop));
   // With fog on, the horizon melts into the fog colour so the far edge of the world has no seam.
-  _skyShader.Set("uSkyHorizon", Rgb3(view.fog ? view.fogColor : engine::Palette::kSkyHorizon));
+  _skyShader.Set("uSkyHorizon", Rgb3(view.fog ? view.fogColor : kSkyHorizon));
   _skyShader.Set("uSunDirection", -SunDirection());
   glBindVertexArray(_fullscreenVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -308,10 +308,10 @@ void SceneRenderer::SetSceneUniforms(Shader& shader, const SceneView& view) {
   shader.Set("uTime", view.time);
   shader.Set("uCameraPosition", view.cameraPosition);
   shader.Set("uSunDirection", -SunDirection());
-  shader.Set("uSunColor", Rgb3(engine::Palette::kSunlight) * 0.62f);
+  shader.Set("uSunColor", Rgb3(kSunlight) * 0.62f);
   shader.Set("uSkyAmbient", Vec3(0.66f, 0.72f, 0.82f));
-  shader.Set("uGroundAmbient", Rgb3(engine::Palette::kGroundBounce) * 0.7f);
-  shader.Set("uShadowTint", Rgb3(engine::Palette::kShadow) * 1.6f);
+  shader.Set("uGroundAmbient", Rgb3(kGroundBounce) * 0.7f);
+  shader.Set("uShadowTint", Rgb3(kShadowTint) * 1.6f);
   shader.Set("uFogColor", view.fogColor);
   shader.Set("uFogOn", view.fog ? 1 : 0);
   shader.Set("uFog", engine::Vec2(view.fogStart, view.fogEnd));
@@ -473,7 +473,7 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     ShadowPass(view);
   }
   _scene.Bind();
-  glClearColor(engine::Palette::kSkyHorizon.r, engine::Palette::kSkyHorizon.g, engine::Palette::kSkyHorizon.b, 1.0f);
+  glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (view.hasCamera) {

@@ -16,6 +16,13 @@
 
 namespace render {
 
+// The renderer's own sky and light: a clear day. The fog colour a scene sets replaces the horizon.
+inline constexpr engine::Vec4 kSkyTop = engine::Rgb(0x6ec3f5);
+inline constexpr engine::Vec4 kSkyHorizon = engine::Rgb(0xd4eefb);
+inline constexpr engine::Vec4 kSunlight = engine::Rgb(0xfff3dc);
+inline constexpr engine::Vec4 kGroundBounce = engine::Rgb(0x8c9a6c);
+inline constexpr engine::Vec4 kShadowTint = engine::Rgb(0x4a5a8c);
+
 /// What the scene is seen through this frame.
 struct SceneView {
   bool hasCamera = false;
@@ -27,7 +34,7 @@ struct SceneView {
   bool fog = false;
   float fogStart = 0.0f;
   float fogEnd = 0.0f;
-  engine::Vec4 fogColor = engine::Palette::kSkyHorizon;
+  engine::Vec4 fogColor = kSkyHorizon;
   /// Seconds that drive water and other idle motion.
   float time = 0.0f;
 };
@@ -35,7 +42,7 @@ struct SceneView {
 /// Renderers to ring with one outline colour and width (pixels at the 960-pixel-high reference).
 struct OutlineRequest {
   std::vector<const engine::MeshRenderer*> renderers;
-  engine::Vec4 color = engine::Palette::kOutline;
+  engine::Vec4 color = engine::Rgb(0xfff27a);
   float width = 4.0f;
 };
 

@@ -29,42 +29,7 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// --- Shapes in a local square [0, 1]^2, y up ------------------------------------------------
-
-Polygon Box(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}; }
-
-Polygon Ellipse(Vec2 center, Vec2 radius, int segments = 40) {
-  Polygon p;
-  for (int i = 0; i < segments; ++i) {
-    const float a = -2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);  // clockwise
-    p.push_back(center + Vec2(std::cos(a), std::sin(a)) * radius);
-  }
-  return p;
-}
-
-// Corner radii are given per axis so a rounded corner stays round on a long thin rect.
-Polygon RoundedBox(float x0, float y0, float x1, float y1, Vec2 radius) {
-  radius = glm::min(radius, Vec2((x1 - x0) * 0.5f, (y1 - y0) * 0.5f));
-  if (radius.x <= 1e-4f || radius.y <= 1e-4f) return Box(x0, y0, x1, y1);
-  // Counter-clockwise: bottom-left, bottom-right, top-right, top-left corner arcs.
-  const std::array<Vec2, 4> centers{Vec2(x0 + radius.x, y0 + radius.y), Vec2(x1 - radius.x, y0 + radius.y),
-                                    Vec2(x1 - radius.x, y1 - radius.y), Vec2(x0 + radius.x, y1 - radius.y)};
-  constexpr int kSteps = 6;
-  Polygon p;
-  for (int c = 0; c < 4; ++c)
-    for (int s = 0; s <= kSteps; ++s) {
-      const float a = kPi * (1.0f + 0.5f * static_cast<float>(c)) + kPi * 0.5f * static_cast<float>(s) / kSteps;
-      p.push_back(centers[c] + Vec2(std::cos(a), std::sin(a)) * radius);
-    }
-  return p;
-}
-
-// A thick straight stroke from a to b.
-Polygon Stroke(Vec2 a, Vec2 b, float width) {
-  const Vec2 d = glm::normalize(b - a);
-  const Vec2 n(-d.y * width * 0.5f, d.x * width * 0.5f);
-  return {a - n, b - n, b + n, a + n};
-}
+using namespace engine::IconGeometry;
 
 Vec4 Shaded(Vec4 color, float shade) {
   // Below zero: that much of the way to white (highlights and glyphs on a coloured badge).
@@ -79,70 +44,6 @@ ImU32 ToImColor(Vec4 c) {
 }
 
 }  // namespace
-
-std::vector<std::string> SpriteWords(const std::string& sprite) {
-  std::vector<std::string> words;
-  std::string word;
-  auto flush = [&] {
-    if (!word.empty()) words.push_back(std::move(word));
-    word.clear();
-  };
-  for (size_t i = 0; i < sprite.size(); ++i) {
-    const auto c = static_cast<unsigned char>(sprite[i]);
-    if (!std::isalpha(c)) {
-      flush();
-      continue;
-    }
-    // "CoinIcon", "UIButton": a capital after a lower-case letter, or before one, starts a word.
-    const bool upper = std::isupper(c) != 0;
-    const bool afterLower = i > 0 && std::islower(static_cast<unsigned char>(sprite[i - 1])) != 0;
-    const bool beforeLower = i + 1 < sprite.size() && std::islower(static_cast<unsigned char>(sprite[i + 1])) != 0;
-    const bool afterUpper = i > 0 && std::isupper(static_cast<unsigned char>(sprite[i - 1])) != 0;
-    if (upper && (afterLower || (afterUpper && beforeLower))) flush();
-    word.push_back(static_cast<char>(std::tolower(c)));
-  }
-  flush();
-  return words;
-}
-
-SpriteShape ShapeForSprite(const std::string& sprite) {
-  const std::vector<std::string> words = SpriteWords(sprite);
-  struct Entry {
-    std::initializer_list<std::string_view> words;
-    SpriteShape shape;
-  };
-  static const Entry table[] = {
-      {{"square", "rect", "white"}, SpriteShape::Rect},
-      {{"ring", "outline"}, SpriteShape::Ring},
-      {{"coin", "gold", "money"}, SpriteShape::Coin},
-      {{"iron", "ingot"}, SpriteShape::Iron},
-      {{"stone", "rock"}, SpriteShape::Stone},
-      {{"wood", "log"}, SpriteShape::Wood},
-      {{"star"}, SpriteShape::Star},
-      {{"arrow"}, SpriteShape::Arrow},
-      {{"hand", "finger", "tap"}, SpriteShape::Hand},
-      {{"video", "ad", "play"}, SpriteShape::Play},
-      {{"check", "tick", "ok"}, SpriteShape::Check},
-      {{"cross", "close"}, SpriteShape::Cross},
-      {{"sword", "warrior"}, SpriteShape::Sword},
-      {{"bow", "archer"}, SpriteShape::Bow},
-      {{"spear", "spearman"}, SpriteShape::Spear},
-      {{"circle", "round", "dot", "knob"}, SpriteShape::Ellipse},
-  };
-  // Short entries match only themselves and their plurals ("logs", not "logo"; "ads", not
-  // "adventure"); longer ones also lead longer words ("coins", "rectangle", "rounded").
-  auto matches = [](const std::string& word, std::string_view entry) {
-    if (word == entry) return true;
-    if (word.size() <= entry.size() || word.compare(0, entry.size(), entry) != 0) return false;
-    const std::string_view rest = std::string_view(word).substr(entry.size());
-    return entry.size() >= 4 || rest == "s" || rest == "es";
-  };
-  for (const Entry& e : table)
-    for (const std::string& w : words)
-      for (std::string_view entry : e.words)
-        if (matches(w, entry)) return e.shape;
-  return SpriteShape::RoundedRect;
-}
 
 Polygon ClipHalfPlane(const Polygon& polygon, Vec2 point, Vec2 normal) {
   Polygon out;
@@ -233,41 +134,26 @@ void UiPainter::FillLocal(const UiDrawItem& item, const std::vector<Part>& parts
       for (const auto& [point, normal] : region.planes) clipped = ClipHalfPlane(clipped, point, normal);
       if (clipped.size() < 3) continue;
       for (Vec2& p : clipped) p = origin + right * p.x + up * p.y + offsetPixels;
-      FillScreen(clipped, Shaded(color, part.shade));
+      FillScreen(clipped, Shaded(color * part.tint, part.shade));
     }
   }
 }
 
-void UiPainter::DrawImage(const UiDrawItem& item) {
+std::vector<UiPainter::Part> UiPainter::ShapeParts(const UiDrawItem& item, engine::IconShape shape,
+                                                   const engine::Icon* icon) {
   const float width = glm::length(item.corners[3] - item.corners[0]);
   const float height = glm::length(item.corners[1] - item.corners[0]);
-  if (width < 0.5f || height < 0.5f) return;
-  const SpriteShape shape = item.kind == engine::UiDrawKind::RawImage ? SpriteShape::Rect : ShapeForSprite(item.sprite);
-
-  // Icons keep their proportions in the middle square of the rect.
-  const float side = std::min(width, height);
-  const Vec2 iconScale(side / width, side / height);
-  const Vec2 iconOrigin = (Vec2(1.0f) - iconScale) * 0.5f;
-  auto icon = [&](Polygon p) {
-    for (Vec2& v : p) v = iconOrigin + v * iconScale;
-    return p;
-  };
   std::vector<Part> parts;
-  auto add = [&](Polygon p, float shade = 1.0f) { parts.push_back({icon(std::move(p)), shade}); };
   switch (shape) {
-    case SpriteShape::RoundedRect: {
+    case engine::IconShape::RoundedRect: {
+      const float side = std::min(width, height);
       const float r = std::min(side * 0.22f, 22.0f * item.pixelsPerUnit * 2.0f);
       parts.push_back({RoundedBox(0, 0, 1, 1, Vec2(r / width, r / height)), 1.0f});
       break;
     }
-    case SpriteShape::Rect: parts.push_back({Box(0, 0, 1, 1), 1.0f}); break;
-    case SpriteShape::Ellipse: parts.push_back({Ellipse(Vec2(0.5f), Vec2(0.5f)), 1.0f}); break;
-    case SpriteShape::Ring: {
-      // One stroke along the ring (cut to the sweep of a radial fill) keeps it free of seams.
-      if (item.kind == engine::UiDrawKind::Image && (!item.filled || item.fillMethod == engine::FillMethod::Radial360)) {
-        DrawRing(item, side);
-        return;
-      }
+    case engine::IconShape::Rect: parts.push_back({Box(0, 0, 1, 1), 1.0f}); break;
+    case engine::IconShape::Ellipse: parts.push_back({Ellipse(Vec2(0.5f), Vec2(0.5f)), 1.0f}); break;
+    case engine::IconShape::Ring: {
       constexpr int kSegments = 40;
       for (int i = 0; i < kSegments; ++i) {
         const float a0 = 2.0f * kPi * static_cast<float>(i) / kSegments;
@@ -279,103 +165,38 @@ void UiPainter::DrawImage(const UiDrawItem& item) {
       }
       break;
     }
-    case SpriteShape::Coin:
-      add(Ellipse({0.5f, 0.47f}, {0.47f, 0.45f}), 0.72f);  // the rim seen from below
-      add(Ellipse({0.5f, 0.53f}, {0.47f, 0.45f}), 1.0f);
-      add(Ellipse({0.5f, 0.53f}, {0.33f, 0.31f}), 0.86f);
-      add(Box(0.44f, 0.36f, 0.56f, 0.70f), -0.35f);
-      add(Ellipse({0.34f, 0.72f}, {0.07f, 0.05f}), -0.7f);
-      break;
-    case SpriteShape::Iron:
-      add({{0.08f, 0.22f}, {0.26f, 0.62f}, {0.74f, 0.62f}, {0.92f, 0.22f}}, 0.82f);
-      add({{0.26f, 0.62f}, {0.34f, 0.76f}, {0.66f, 0.76f}, {0.74f, 0.62f}}, -0.3f);
-      add({{0.08f, 0.22f}, {0.92f, 0.22f}, {0.92f, 0.16f}, {0.08f, 0.16f}}, 0.6f);
-      break;
-    case SpriteShape::Stone:
-      add({{0.12f, 0.22f}, {0.06f, 0.5f}, {0.3f, 0.8f}, {0.66f, 0.86f}, {0.92f, 0.56f}, {0.84f, 0.2f}}, 0.85f);
-      add({{0.3f, 0.8f}, {0.66f, 0.86f}, {0.6f, 0.58f}, {0.34f, 0.56f}}, -0.25f);
-      add({{0.6f, 0.58f}, {0.66f, 0.86f}, {0.92f, 0.56f}}, 1.0f);
-      break;
-    case SpriteShape::Wood:
-      add(RoundedBox(0.06f, 0.28f, 0.84f, 0.72f, {0.06f, 0.06f}), 0.85f);
-      add(Ellipse({0.8f, 0.5f}, {0.14f, 0.22f}), -0.35f);
-      add(Ellipse({0.8f, 0.5f}, {0.06f, 0.1f}), 0.8f);
-      add(Box(0.18f, 0.56f, 0.6f, 0.6f), 0.65f);
-      break;
-    case SpriteShape::Star: {
-      Polygon inner;
-      for (int i = 0; i < 5; ++i) {
-        const float tip = kPi * 0.5f - 2.0f * kPi * static_cast<float>(i) / 5.0f;
-        const float left = tip + kPi / 5.0f, right = tip - kPi / 5.0f;
-        const Vec2 c(0.5f, 0.47f);
-        const Vec2 pTip = c + Vec2(std::cos(tip), std::sin(tip)) * 0.5f;
-        const Vec2 pLeft = c + Vec2(std::cos(left), std::sin(left)) * 0.2f;
-        const Vec2 pRight = c + Vec2(std::cos(right), std::sin(right)) * 0.2f;
-        add({pLeft, pTip, pRight}, 1.0f);
-        inner.push_back(pRight);
+    case engine::IconShape::Parts: {
+      if (icon == nullptr) break;
+      // Icons keep their proportions in the middle square of the rect.
+      const float side = std::min(width, height);
+      const Vec2 scale = icon->keepAspect ? Vec2(side / width, side / height) : Vec2(1.0f);
+      const Vec2 origin = (Vec2(1.0f) - scale) * 0.5f;
+      for (const engine::IconPart& part : icon->parts) {
+        Polygon p = part.polygon;
+        for (Vec2& v : p) v = origin + v * scale;
+        parts.push_back({std::move(p), part.shade, part.tint});
       }
-      add(inner, 1.0f);
       break;
     }
-    case SpriteShape::Arrow:
-      add(Box(0.38f, 0.08f, 0.62f, 0.56f));
-      add({{0.12f, 0.52f}, {0.5f, 0.94f}, {0.88f, 0.52f}});
-      break;
-    case SpriteShape::Hand:
-      add(RoundedBox(0.28f, 0.08f, 0.78f, 0.5f, {0.12f, 0.12f}));
-      add(RoundedBox(0.4f, 0.4f, 0.54f, 0.94f, {0.07f, 0.07f}));
-      add(RoundedBox(0.54f, 0.38f, 0.66f, 0.62f, {0.06f, 0.06f}));
-      add(RoundedBox(0.66f, 0.36f, 0.78f, 0.58f, {0.06f, 0.06f}));
-      add(Stroke({0.32f, 0.3f}, {0.16f, 0.5f}, 0.12f));
-      break;
-    case SpriteShape::Play:
-      add(RoundedBox(0.0f, 0.12f, 1.0f, 0.88f, {0.16f, 0.16f}));
-      add({{0.4f, 0.3f}, {0.4f, 0.7f}, {0.7f, 0.5f}}, -0.95f);
-      break;
-    case SpriteShape::Check:
-      add(Stroke({0.12f, 0.5f}, {0.4f, 0.22f}, 0.16f));
-      add(Stroke({0.34f, 0.22f}, {0.9f, 0.8f}, 0.16f));
-      break;
-    case SpriteShape::Cross:
-      add(Stroke({0.16f, 0.16f}, {0.84f, 0.84f}, 0.18f));
-      add(Stroke({0.16f, 0.84f}, {0.84f, 0.16f}, 0.18f));
-      break;
-    case SpriteShape::Sword:
-      add({{0.44f, 0.32f}, {0.44f, 0.8f}, {0.5f, 0.94f}, {0.56f, 0.8f}, {0.56f, 0.32f}}, -0.45f);
-      add(RoundedBox(0.26f, 0.26f, 0.74f, 0.33f, {0.03f, 0.03f}), 0.8f);
-      add(Box(0.46f, 0.1f, 0.54f, 0.26f), 0.55f);
-      add(Ellipse({0.5f, 0.09f}, {0.06f, 0.05f}), 0.8f);
-      break;
-    case SpriteShape::Bow: {
-      constexpr int kSegments = 12;
-      for (int i = 0; i < kSegments; ++i) {
-        const float a0 = -0.42f * kPi + 0.84f * kPi * static_cast<float>(i) / kSegments;
-        const float a1 = -0.42f * kPi + 0.84f * kPi * static_cast<float>(i + 1) / kSegments;
-        const Vec2 c(0.22f, 0.5f);
-        const Vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
-        add({c + d0 * 0.36f, c + d0 * 0.46f, c + d1 * 0.46f, c + d1 * 0.36f}, 0.75f);
-      }
-      add(Stroke({0.3f, 0.08f}, {0.3f, 0.92f}, 0.025f), -0.8f);
-      add(Stroke({0.18f, 0.5f}, {0.88f, 0.5f}, 0.04f), 0.9f);
-      add({{0.82f, 0.42f}, {0.96f, 0.5f}, {0.82f, 0.58f}}, -0.4f);
-      break;
-    }
-    case SpriteShape::Spear:
-      add(Stroke({0.16f, 0.16f}, {0.7f, 0.7f}, 0.07f), 0.7f);
-      add({{0.62f, 0.74f}, {0.92f, 0.92f}, {0.74f, 0.62f}}, -0.45f);
-      add({{0.62f, 0.74f}, {0.66f, 0.66f}, {0.74f, 0.62f}}, -0.2f);
-      break;
   }
+  return parts;
+}
 
+Vec4 UiPainter::ImageColor(const UiDrawItem& item) {
   Vec4 color = item.color;
   if (item.isButton && !item.interactable) {
     // Greyed: most of the colour goes, the button reads as there but unavailable.
     const float grey = glm::dot(Vec3(color), Vec3(0.299f, 0.587f, 0.114f));
     color = Vec4(glm::mix(Vec3(color), Vec3(grey), 0.7f), color.a);
   }
+  return color;
+}
+
+void UiPainter::FillWithLip(const UiDrawItem& item, const std::vector<Part>& parts, Vec4 color) {
   const std::vector<FillRegion> fill = FillRegions(item);
   Vec2 offset(0.0f);
   if (item.isButton) {
+    const float height = glm::length(item.corners[1] - item.corners[0]);
     const Vec2 down = -glm::normalize(item.corners[1] - item.corners[0]);
     const float lip = std::clamp(height * 0.07f, 2.0f, 10.0f);
     if (item.pressed) {
@@ -385,6 +206,22 @@ void UiPainter::DrawImage(const UiDrawItem& item) {
     }
   }
   FillLocal(item, parts, fill, color, offset);
+}
+
+void UiPainter::DrawImage(const UiDrawItem& item) {
+  const float width = glm::length(item.corners[3] - item.corners[0]);
+  const float height = glm::length(item.corners[1] - item.corners[0]);
+  if (width < 0.5f || height < 0.5f) return;
+  const engine::Icon* icon = item.kind == engine::UiDrawKind::RawImage ? nullptr : engine::IconTable::ForSprite(item.sprite);
+  engine::IconShape shape = icon != nullptr ? icon->shape : engine::IconShape::RoundedRect;
+  if (item.kind == engine::UiDrawKind::RawImage) shape = engine::IconShape::Rect;
+  // One stroke along the ring (cut to the sweep of a radial fill) keeps it free of seams.
+  if (shape == engine::IconShape::Ring && item.kind == engine::UiDrawKind::Image &&
+      (!item.filled || item.fillMethod == engine::FillMethod::Radial360)) {
+    DrawRing(item, std::min(width, height));
+    return;
+  }
+  FillWithLip(item, ShapeParts(item, shape, icon), ImageColor(item));
 }
 
 void UiPainter::DrawRing(const UiDrawItem& item, float side) {

@@ -2,29 +2,10 @@
 // Draws the UI model (engine/ui's draw list) and the world's health bars with ImGui draw lists,
 // on top of the 3D view.
 //
-// Images have no pixels of their own: an image is drawn as its colour in a shape chosen by its
-// sprite name. The name is split into words ("CoinIcon", "coin_icon": coin, icon) and the first
-// row below with a matching word wins. A word matches an entry equal to it or its plural, and
-// entries of four letters or more also any longer word they start ("rectangle"). Text labels
-// use the bold DejaVu Sans at their pixel size, with a soft drop shadow.
-//
-//   square, rect, white        sharp rectangle
-//   ring, outline              ring
-//   coin, gold, money          coin
-//   iron, ingot                iron bar
-//   stone, rock                stone
-//   wood, log                  log
-//   star                       star
-//   arrow                      arrow pointing up
-//   hand, finger, tap          tapping hand
-//   video, ad, play            play button
-//   check, tick, ok            tick
-//   cross, close               cross
-//   sword, warrior             sword
-//   bow, archer                bow
-//   spear, spearman            spear
-//   circle, round, dot, knob   ellipse
-//   anything else, or none     rounded rectangle
+// Images have no pixels of their own: an image is drawn as its colour in the shape its sprite
+// name picks from the engine's icon table (engine/ui/icon_table.h), each part of an icon tinted
+// by its own colour. Text labels use the bold DejaVu Sans at their pixel size, with a soft drop
+// shadow.
 //
 // Fills cut every shape: horizontal and vertical from their origin edge, radial as a sweep
 // around the centre. A button's target graphic sits on a darker lip that disappears while it
@@ -34,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/ui/icon_table.h"
 #include "engine/ui/ui_draw_item.h"
 
 struct ImDrawList;
@@ -49,14 +31,6 @@ class ImGuiLayer;
 
 /// A point or polygon in screen pixels with the origin at the bottom-left, y up.
 using Polygon = std::vector<engine::Vec2>;
-
-/// The shape that a sprite name selects (see the table above).
-enum class SpriteShape {
-  RoundedRect, Rect, Ellipse, Ring, Coin, Iron, Stone, Wood, Star, Arrow, Hand, Play, Check, Cross, Sword, Bow, Spear
-};
-SpriteShape ShapeForSprite(const std::string& sprite);
-/// The lower-case words of a sprite name.
-std::vector<std::string> SpriteWords(const std::string& sprite);
 
 /// Clips a convex polygon to the half-plane where dot(p - point, normal) >= 0.
 Polygon ClipHalfPlane(const Polygon& polygon, engine::Vec2 point, engine::Vec2 normal);
@@ -83,9 +57,15 @@ class UiPainter {
   struct Part {
     Polygon polygon;  // convex, in the item's local square [0, 1]^2 (y up)
     float shade;      // multiplies the colour's brightness
+    engine::Vec4 tint{1.0f};
   };
 
+  // The stages of an image: its shape as parts, its colour (greyed when locked), then the fill
+  // drawn over a button's lip.
   void DrawImage(const engine::UiDrawItem& item);
+  static std::vector<Part> ShapeParts(const engine::UiDrawItem& item, engine::IconShape shape, const engine::Icon* icon);
+  static engine::Vec4 ImageColor(const engine::UiDrawItem& item);
+  void FillWithLip(const engine::UiDrawItem& item, const std::vector<Part>& parts, engine::Vec4 color);
   void DrawText(const engine::UiDrawItem& item);
   void DrawRing(const engine::UiDrawItem& item, float side);
   void FillLocal(const engine::UiDrawItem& item, const std::vector<Part>& parts, const std::vector<FillRegion>& fill,

@@ -66,8 +66,14 @@ void CharacterJoint::DropConstraint() {
   _constraint = nullptr;
 }
 
+Rigidbody* CharacterJoint::OwnBody() {
+  if (Rigidbody* own = _own.Get(); own != nullptr && own->Exists()) return own;
+  _own = GetComponent<Rigidbody>();
+  return _own.Get();
+}
+
 void CharacterJoint::Rebuild() {
-  const Rigidbody* own = GetComponent<Rigidbody>();
+  const Rigidbody* own = OwnBody();
   const Rigidbody* other = _connected.Get();
   const detail::BodySlot* a = own != nullptr ? own->bodySlot : nullptr;
   const detail::BodySlot* b = other != nullptr ? other->bodySlot : nullptr;

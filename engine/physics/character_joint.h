@@ -7,6 +7,9 @@
 // The joint takes the bodies' poses when it is made as its rest pose, and again when one of
 // them is rebuilt (it changes between kinematic and dynamic, or gains or loses a collider).
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -59,6 +62,8 @@ class CharacterJoint : public Component {
   void DropConstraint();
   void Changed();
   bool Holds(const detail::BodySlot& body) const { return _constraint != nullptr && (_a == &body || _b == &body); }
+  /// This object's Rigidbody, looked up once and kept.
+  Rigidbody* OwnBody();
 
   PhysicsWorld* _world = nullptr;
   Handle<Rigidbody> _connected;
@@ -73,6 +78,11 @@ class CharacterJoint : public Component {
   const detail::BodySlot* _b = nullptr;
   uint32_t _aBuilds = 0, _bBuilds = 0;
   bool _registered = false;
+  Handle<Rigidbody> _own;
+  // Kept by the world: where it lists this joint, and whether a remake is queued.
+  Handle<Rigidbody> _listedOwn, _listedConnected;
+  size_t _index = SIZE_MAX;
+  bool _queued = false;
 };
 
 }  // namespace engine

@@ -103,6 +103,14 @@ void PhysicsWorld::Impl::FlushExits() {
 }
 
 void PhysicsWorld::Impl::UpdateContacts(int64_t step) {
+  GatherPairs(step);
+  EndUnseenPairs(step);
+  CallEnters();
+}
+
+// Every touching pair of colliders in Bullet's contact manifolds, new pairs with their contact
+// points as they began.
+void PhysicsWorld::Impl::GatherPairs(int64_t step) {
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -142,7 +150,12 @@ void PhysicsWorld::Impl::UpdateContacts(int64_t step) {
     }
   }
 
-  std::vector<uint64_t> begun;
+}
+
+// Pairs not seen in this step have ended: their trigger exits are made. Pairs begun in this
+// step are listed for their enter calls.
+void PhysicsWorld::Impl::EndUnseenPairs(int64_t step) {
+  begun.clear();
   for (auto it = pairs.begin(); it != pairs.end();) {
     PairState& p = it->second;
     if (p.seenStep != step) {
@@ -161,8 +174,12 @@ void PhysicsWorld::Impl::UpdateContacts(int64_t step) {
   std::sort(pendingExits.begin(), pendingExits.end(), [](const auto& x, const auto& y) { return x.order < y.order; });
   std::sort(begun.begin(), begun.end());
   FlushExits();
+}
 
-  for (uint64_t key : begun) {
+void PhysicsWorld::Impl::CallEnters() {
+  // A call may end pairs (each key is looked up again) but begins none: only a step does.
+  for (size_t i = 0; i < begun.size(); ++i) {
+    const uint64_t key = begun[i];
     auto it = pairs.find(key);
     if (it == pairs.end()) continue;  // ended by an earlier call
     PairState& p = it->second;

@@ -71,8 +71,10 @@ struct ColliderSlot : Entry {
   bool objectInWorld = false;
   btTransform localPose = btTransform::getIdentity();  // in its body's object frame
   uint64_t seenChange = UINT64_MAX;
+  uint64_t chain = 0;  // its ancestry when it last looked for its body (a reparent changes it)
   int layer = -1;
-  bool changed = true;  // a property changed since the last sync
+  bool changed = true;    // a property changed since the last sync
+  bool reattach = false;  // queued to look for its body again (Impl::reattach)
   std::vector<uint64_t> pairs;
 
   bool IsSolidPartOf(const BodySlot* b) const { return body == b && b != nullptr && !builtTrigger; }
@@ -92,9 +94,15 @@ struct BodySlot : Entry {
   std::vector<ColliderSlot*> colliders;           // every collider that belongs to it
   btTransform massFrame = btTransform::getIdentity();  // the Bullet body's frame in the object's
   bool inWorld = false;
+  // Without a solid collider a body stays out of the Bullet world: a kinematic one is left
+  // alone, a dynamic one ("floating") falls, integrated by the world itself.
+  bool floating = false;
   bool kinematic = false;
   bool structureDirty = true;
   bool settingsDirty = true;
+  bool queued = false;        // in Impl::dirtyBodies
+  bool claimPending = true;   // new: colliders below it that joined before look for their body again
+  size_t placedIndex = SIZE_MAX;  // in Impl::placed
   bool teleport = true;  // the next pose set is a jump: no velocity from it
   uint64_t seenChange = UINT64_MAX;
   uint32_t builds = 0;  // how often the Bullet body was rebuilt (joints rebuild after it)
@@ -139,10 +147,17 @@ struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld& owner);
   ~Impl();
 
-  // Sync (physics_sync.cpp).
+  // Sync (physics_sync.cpp), in its stages.
   void Sync();
+  void CheckWatched();
+  void SyncColliders();
+  void SyncCollider(detail::ColliderSlot& c);
+  void SyncBodies();
+  void SyncJoints();
   void SyncLayers();
+  /// The body a collider belongs to: the nearest body holder on its object or up its hierarchy.
   detail::BodySlot* FindOwner(const detail::ColliderSlot& c) const;
+  void ClaimColliders(detail::BodySlot& b);
   void Attach(detail::ColliderSlot& c, detail::BodySlot* owner);
   void BuildShape(detail::ColliderSlot& c, const ShapeGeometry& g);
   void PlaceStandalone(detail::ColliderSlot& c, const ShapeGeometry& g);
@@ -154,10 +169,21 @@ struct PhysicsWorld::Impl {
   void RemoveColliderSlot(detail::ColliderSlot& c);
   void RemoveBodySlot(detail::BodySlot& b);
   void ApplyForces();
+  void StepFloating(float dt);
   void WriteBack();
 
-  // Contacts (physics_contacts.cpp).
+  // The change lists.
+  void QueueBody(detail::BodySlot& b);
+  void QueueReattach(detail::ColliderSlot& c);
+  void SetPlaced(detail::BodySlot& b, bool placed);
+  void QueueJoint(CharacterJoint& j);
+  void QueueJointsOf(const detail::BodySlot& b);
+
+  // Contacts (physics_contacts.cpp), in its stages.
   void UpdateContacts(int64_t step);
+  void GatherPairs(int64_t step);
+  void EndUnseenPairs(int64_t step);
+  void CallEnters();
   /// Ends every pair of `c`; the trigger exits go to `pendingExits` (to c's side as well only
   /// when `toOwnSide`).
   void EndPairsOf(detail::ColliderSlot& c, bool toOwnSide);
@@ -190,7 +216,19 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<detail::ColliderSlot>> colliders;
   std::vector<std::unique_ptr<detail::BodySlot>> bodies;
   std::vector<CharacterMotor*> motors;
-  std::vector<CharacterJoint*> joints;
+  std::vector<CharacterJoint*> joints;  // every enabled joint (CharacterJoint::_index)
+  // What changed since the last sync: bodies to rebuild or set up, colliders to find their body
+  // again, joints to make again. Moves are found from the transforms' change counts of what
+  // takes part (`placed` bodies, registered colliders).
+  std::vector<detail::BodySlot*> dirtyBodies;
+  std::vector<detail::ColliderSlot*> reattach;
+  std::vector<CharacterJoint*> dirtyJoints;
+  std::vector<detail::BodySlot*> placed;    // in the Bullet world, or floating
+  std::vector<detail::BodySlot*> floaters;  // floating: integrated by StepFloating
+  // Reused from step to step.
+  std::vector<detail::BodySlot*> moving, ordered;
+  std::vector<Handle<CharacterMotor>> motorScratch;
+  std::vector<uint64_t> begun;
   // Colliders and bodies that joined at Awake and have not had OnEnable yet: a game component
   // waking beside them may disable them before that, which no hook reports.
   std::vector<Handle<Component>> watch;
@@ -200,10 +238,8 @@ struct PhysicsWorld::Impl {
   uint32_t collide[kLayerCount];
   uint32_t nextSerial = 1;
   uint64_t seenGlobalChange = UINT64_MAX;
-  bool attachDirty = true;  // bodies came or went: every collider looks for its body again
   bool workPending = true;  // something besides a move waits for the next sync
   bool syncing = false;
-  bool jointsDirty = false;
   // Bullet boxes moving bodies at the start of a step, around where they were and where they
   // were heading; the first query after the step boxes them where they ended up.
   bool boundsStale = false;

@@ -69,13 +69,65 @@ Transform& MutableTransform(const BodySlot& b) { return b.component->transform()
 
 }  // namespace
 
+// --- The change lists -------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::QueueBody(BodySlot& b) {
+  if (b.queued) return;
+  b.queued = true;
+  dirtyBodies.push_back(&b);
+  workPending = true;
+}
+
+void PhysicsWorld::Impl::QueueReattach(ColliderSlot& c) {
+  if (c.reattach) return;
+  c.reattach = true;
+  reattach.push_back(&c);
+  workPending = true;
+}
+
+void PhysicsWorld::Impl::SetPlaced(BodySlot& b, bool on) {
+  if (on == (b.placedIndex != SIZE_MAX)) return;
+  if (on) {
+    b.placedIndex = placed.size();
+    placed.push_back(&b);
+    return;
+  }
+  BodySlot* last = placed.back();
+  placed[b.placedIndex] = last;
+  last->placedIndex = b.placedIndex;
+  placed.pop_back();
+  b.placedIndex = SIZE_MAX;
+}
+
+void PhysicsWorld::Impl::QueueJoint(CharacterJoint& j) {
+  if (j._queued) return;
+  j._queued = true;
+  dirtyJoints.push_back(&j);
+  workPending = true;
+}
+
+void PhysicsWorld::Impl::QueueJointsOf(const BodySlot& b) {
+  if (b.rigidbody == nullptr) return;
+  for (CharacterJoint* j : b.rigidbody->_joints) QueueJoint(*j);
+}
+
 // --- The sync ---------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::Sync() {
   if (syncing) return;
-  if (Transform::GlobalChangeCount() == seenGlobalChange && !workPending && !attachDirty && watch.empty()) return;
+  if (Transform::GlobalChangeCount() == seenGlobalChange && !workPending && watch.empty()) return;
   syncing = true;
+  CheckWatched();
+  SyncColliders();
+  SyncBodies();
+  SyncJoints();
+  seenGlobalChange = Transform::GlobalChangeCount();
+  workPending = false;
+  syncing = false;
+  FlushExits();
+}
 
+void PhysicsWorld::Impl::CheckWatched() {
   // Components that joined at Awake: a game component waking beside them may have disabled
   // them since, which no hook reports.
   for (size_t i = 0; i < watch.size();) {
@@ -99,67 +151,104 @@ void PhysicsWorld::Impl::Sync() {
       watch.erase(watch.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
+}
 
-  // Colliders: their body, their shape, their pose.
-  const bool reattachAll = attachDirty;
-  attachDirty = false;
+namespace {
+// Which transforms a collider sits under: changes when it or an ancestor is put elsewhere.
+uint64_t Ancestry(const Transform* t) {
+  uint64_t h = 1469598103934665603ull;
+  for (; t != nullptr; t = t->Parent()) h = (h ^ reinterpret_cast<uintptr_t>(t)) * 1099511628211ull;
+  return h;
+}
+}  // namespace
+
+void PhysicsWorld::Impl::SyncColliders() {
+  // New bodies claim the colliders below them that were there before them.
+  for (BodySlot* b : dirtyBodies)
+    if (b->claimPending) {
+      b->claimPending = false;
+      ClaimColliders(*b);
+    }
+  // Colliders whose body came or went look for their body again.
+  for (size_t i = 0; i < reattach.size(); ++i) {
+    ColliderSlot& c = *reattach[i];
+    c.reattach = false;
+    c.chain = Ancestry(c.transform);
+    Attach(c, FindOwner(c));
+  }
+  reattach.clear();
   for (size_t i = 0; i < colliders.size(); ++i) {
     ColliderSlot& c = *colliders[i];
-    const uint64_t count = c.transform->ChangeCount();
-    const bool moved = count != c.seenChange;
-    if (!moved && !c.changed && !reattachAll) continue;
-    if (moved || reattachAll) Attach(c, FindOwner(c));
+    const bool moved = c.transform->ChangeCount() != c.seenChange;
     if (!moved && !c.changed) continue;
-
-    const ShapeGeometry g = c.collider->Geometry();
-    if (c.layer < 0) {
-      c.layer = c.collider->gameObject().Layer();
-      c.layerBits = 1u << c.layer;
-      c.collideBits = collide[c.layer];
-    }
-    const bool trigger = c.collider->IsTrigger();
-    if (!c.shape || g.kind != c.shapeKind || trigger != c.builtTrigger || !NearlyEqual(ShapeDims(g), c.shapeDims)) {
-      if (trigger != c.builtTrigger) EndPairsOf(c, true);
-      BuildShape(c, g);
-    }
-    if (c.body != nullptr && !c.builtTrigger) {
-      if (c.objectInWorld) {
-        world.removeCollisionObject(c.object.get());
-        c.objectInWorld = false;
+    if (moved) {
+      // A move may be a reparent: then the body it belongs to may be another.
+      const uint64_t chain = Ancestry(c.transform);
+      if (chain != c.chain || c.seenChange == UINT64_MAX) {
+        c.chain = chain;
+        Attach(c, FindOwner(c));
       }
-      c.object.reset();
-      const btTransform local = LocalPose(*c.body, g);
-      if (!NearlyEqual(local, c.localPose)) {
-        c.localPose = local;
-        c.body->structureDirty = true;
-      }
-    } else {
-      PlaceStandalone(c, g);
     }
-    c.seenChange = count;
-    c.changed = false;
+    SyncCollider(c);
   }
+}
 
-  // Bodies: their shape and mass, then their pose.
-  for (auto& owned : bodies) {
-    BodySlot& b = *owned;
+// Its shape and its pose: a part of its body's shape, or an object of its own.
+void PhysicsWorld::Impl::SyncCollider(ColliderSlot& c) {
+  const ShapeGeometry g = c.collider->Geometry();
+  if (c.layer < 0) {
+    c.layer = c.collider->gameObject().Layer();
+    c.layerBits = 1u << c.layer;
+    c.collideBits = collide[c.layer];
+  }
+  const bool trigger = c.collider->IsTrigger();
+  if (!c.shape || g.kind != c.shapeKind || trigger != c.builtTrigger || !NearlyEqual(ShapeDims(g), c.shapeDims)) {
+    if (trigger != c.builtTrigger) EndPairsOf(c, true);
+    BuildShape(c, g);
+  }
+  if (c.body != nullptr && !c.builtTrigger) {
+    if (c.objectInWorld) {
+      world.removeCollisionObject(c.object.get());
+      c.objectInWorld = false;
+    }
+    c.object.reset();
+    const btTransform local = LocalPose(*c.body, g);
+    if (!NearlyEqual(local, c.localPose)) {
+      c.localPose = local;
+      c.body->structureDirty = true;
+      QueueBody(*c.body);
+    }
+  } else {
+    PlaceStandalone(c, g);
+  }
+  c.seenChange = c.transform->ChangeCount();
+  c.changed = false;
+}
+
+void PhysicsWorld::Impl::SyncBodies() {
+  // Rebuilt or set up where something changed; a rebuild places the body too.
+  for (size_t i = 0; i < dirtyBodies.size(); ++i) {
+    BodySlot& b = *dirtyBodies[i];
+    b.queued = false;
     if (b.structureDirty) {
       RebuildBody(b);
-    } else {
-      if (b.settingsDirty) ApplySettings(b);
-      if (b.transform->ChangeCount() != b.seenChange || b.teleport) PlaceBody(b);
+    } else if (b.settingsDirty) {
+      ApplySettings(b);
     }
   }
+  dirtyBodies.clear();
+  // Then every body that takes part follows its object where that moved.
+  for (BodySlot* b : placed)
+    if (b->transform->ChangeCount() != b->seenChange || b->teleport) PlaceBody(*b);
+}
 
-  if (jointsDirty) {
-    jointsDirty = false;
-    for (CharacterJoint* j : joints) j->Rebuild();
+void PhysicsWorld::Impl::SyncJoints() {
+  for (size_t i = 0; i < dirtyJoints.size(); ++i) {
+    CharacterJoint* j = dirtyJoints[i];
+    j->_queued = false;
+    j->Rebuild();
   }
-
-  seenGlobalChange = Transform::GlobalChangeCount();
-  workPending = false;
-  syncing = false;
-  FlushExits();
+  dirtyJoints.clear();
 }
 
 void PhysicsWorld::Impl::SyncLayers() {
@@ -197,17 +286,30 @@ detail::BodySlot* PhysicsWorld::Impl::FindOwner(const ColliderSlot& c) const {
   return nullptr;
 }
 
+void PhysicsWorld::Impl::ClaimColliders(BodySlot& b) {
+  std::vector<const Transform*> open{b.transform};
+  while (!open.empty()) {
+    const Transform* t = open.back();
+    open.pop_back();
+    for (Collider* c : t->gameObject().GetComponents<Collider>())
+      if (c->_slot != nullptr) QueueReattach(*c->_slot);
+    for (const Transform* child : t->Children()) open.push_back(child);
+  }
+}
+
 void PhysicsWorld::Impl::Attach(ColliderSlot& c, BodySlot* owner) {
   if (c.body == owner) return;
   EndPairsOf(c, true);
   if (c.body != nullptr) {
     std::erase(c.body->colliders, &c);
     c.body->structureDirty = true;
+    QueueBody(*c.body);
   }
   c.body = owner;
   if (owner != nullptr) {
     owner->colliders.push_back(&c);
     owner->structureDirty = true;
+    QueueBody(*owner);
   }
   // Its own object (if any) changes between static and following a body.
   if (c.objectInWorld) {
@@ -223,7 +325,10 @@ void PhysicsWorld::Impl::BuildShape(ColliderSlot& c, const ShapeGeometry& g) {
     world.removeRigidBody(c.body->body.get());
     c.body->inWorld = false;
   }
-  if (c.body != nullptr) c.body->structureDirty = true;
+  if (c.body != nullptr) {
+    c.body->structureDirty = true;
+    QueueBody(*c.body);
+  }
   if (c.objectInWorld) {
     world.removeCollisionObject(c.object.get());
     c.objectInWorld = false;
@@ -356,9 +461,26 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   ApplySettings(b);
   b.body->updateInertiaTensor();
   b.teleport = true;
-  PlaceBody(b);
-  world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-  b.inWorld = true;
+  // Without a solid collider the body touches nothing: it stays out of the Bullet world (and
+  // out of its broadphase). A kinematic one is left alone until it gains one; a dynamic one
+  // still falls, integrated by StepFloating.
+  const bool floating = solids.empty() && !kinematic;
+  if (floating != b.floating) {
+    if (floating) {
+      floaters.push_back(&b);
+    } else {
+      std::erase(floaters, &b);
+    }
+    b.floating = floating;
+  }
+  if (!solids.empty()) {
+    PlaceBody(b);
+    world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b.inWorld = true;
+  } else if (floating) {
+    PlaceBody(b);
+  }
+  SetPlaced(b, b.inWorld || floating);
   if (kinematic) {
     b.body->forceActivationState(DISABLE_DEACTIVATION);
   } else {
@@ -368,7 +490,7 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   UpdateBits(b);
   b.structureDirty = false;
   ++b.builds;
-  jointsDirty = true;
+  QueueJointsOf(b);
 }
 
 void PhysicsWorld::Impl::ApplySettings(BodySlot& b) {
@@ -426,9 +548,11 @@ void PhysicsWorld::Impl::UpdateBits(BodySlot& b) {
 
 void PhysicsWorld::Impl::RemoveColliderSlot(ColliderSlot& c) {
   EndPairsOf(c, false);
+  if (c.reattach) std::erase(reattach, &c);
   if (c.body != nullptr) {
     std::erase(c.body->colliders, &c);
     c.body->structureDirty = true;
+    QueueBody(*c.body);
     if (c.body->inWorld) {
       // Its shape may still be part of the body's: out until the body is rebuilt.
       world.removeRigidBody(c.body->body.get());
@@ -451,6 +575,7 @@ void PhysicsWorld::Impl::RemoveColliderSlot(ColliderSlot& c) {
 }
 
 void PhysicsWorld::Impl::RemoveBodySlot(BodySlot& b) {
+  // Its colliders belong to the next body up, or become static.
   for (ColliderSlot* c : b.colliders) {
     EndPairsOf(*c, false);
     c->body = nullptr;
@@ -459,10 +584,16 @@ void PhysicsWorld::Impl::RemoveBodySlot(BodySlot& b) {
       world.removeCollisionObject(c->object.get());
       c->objectInWorld = false;
     }
+    QueueReattach(*c);
   }
-  for (CharacterJoint* j : joints)
-    if (j->Holds(b)) j->DropConstraint();
-  jointsDirty = true;
+  // Its joints let go, and are made again (to the world, or not at all) at the next sync.
+  if (b.rigidbody != nullptr)
+    for (CharacterJoint* j : b.rigidbody->_joints)
+      if (j->Holds(b)) j->DropConstraint();
+  QueueJointsOf(b);
+  if (b.queued) std::erase(dirtyBodies, &b);
+  SetPlaced(b, false);
+  if (b.floating) std::erase(floaters, &b);
   if (b.inWorld) world.removeRigidBody(b.body.get());
   if (b.rigidbody != nullptr) {
     // A body that comes back (its object activated again) goes on as it went.
@@ -480,7 +611,6 @@ void PhysicsWorld::Impl::RemoveBodySlot(BodySlot& b) {
     bodies[i]->index = i;
   }
   bodies.pop_back();
-  attachDirty = true;
   workPending = true;
 }
 
@@ -488,8 +618,9 @@ void PhysicsWorld::Impl::RemoveBodySlot(BodySlot& b) {
 
 void PhysicsWorld::Impl::ApplyForces() {
   const float dt = static_cast<float>(Runtime::kFixedDeltaTime);
-  for (auto& owned : bodies) {
-    BodySlot& b = *owned;
+  // Forces are only kept for dynamic bodies, and every dynamic body is placed.
+  for (BodySlot* placedBody : placed) {
+    BodySlot& b = *placedBody;
     Rigidbody* rb = b.rigidbody;
     if (rb == nullptr) continue;
     const Vec3 force = rb->_force, dv = rb->_acceleration * dt + rb->_impulse / rb->Mass() + rb->_velocityChange;
@@ -497,7 +628,7 @@ void PhysicsWorld::Impl::ApplyForces() {
     const Vec3 dw = rb->_angularAcceleration * dt + rb->_angularVelocityChange;
     rb->_force = rb->_acceleration = rb->_impulse = rb->_velocityChange = Vec3(0.0f);
     rb->_torque = rb->_angularAcceleration = rb->_angularImpulse = rb->_angularVelocityChange = Vec3(0.0f);
-    if (!b.inWorld || b.kinematic) continue;
+    if (!(b.inWorld || b.floating) || b.kinematic) continue;
     btRigidBody& body = *b.body;
     bool any = false;
     if (force != Vec3(0.0f)) {
@@ -521,19 +652,42 @@ void PhysicsWorld::Impl::ApplyForces() {
   }
 }
 
+void PhysicsWorld::Impl::StepFloating(float dt) {
+  // As Bullet moves a body that touches nothing.
+  for (BodySlot* b : floaters) {
+    btRigidBody& body = *b->body;
+    if (!(body.getFlags() & BT_DISABLE_WORLD_GRAVITY)) body.setGravity(world.getGravity());
+    body.applyGravity();
+    body.integrateVelocities(dt);
+    body.applyDamping(dt);
+    btTransform next;
+    body.predictIntegratedTransform(dt, next);
+    body.proceedToTransform(next);
+    body.clearForces();
+  }
+}
+
 void PhysicsWorld::Impl::WriteBack() {
-  std::vector<BodySlot*> moving;
-  bool nested = false;
-  for (auto& owned : bodies) {
-    BodySlot& b = *owned;
-    if (!b.inWorld || b.kinematic || !b.body->isActive()) continue;
+  std::vector<BodySlot*>& moving = this->moving;
+  moving.clear();
+  int deepest = 0;
+  for (BodySlot* placedBody : placed) {
+    BodySlot& b = *placedBody;
+    if (!(b.inWorld || b.floating) || b.kinematic || !b.body->isActive()) continue;
     b.depth = 0;
     for (const Transform* t = b.transform->Parent(); t != nullptr; t = t->Parent()) ++b.depth;
-    nested = nested || b.depth > 0;
+    deepest = std::max(deepest, b.depth);
     moving.push_back(&b);
   }
-  // Parents first, so that a parent's write does not drag a child body away from its own pose.
-  if (nested) std::stable_sort(moving.begin(), moving.end(), [](auto* x, auto* y) { return x->depth < y->depth; });
+  // Parents first, so that a parent's write does not drag a child body away from its own pose;
+  // the order is kept within a depth.
+  if (deepest > 0) {
+    ordered.clear();
+    for (int d = 0; d <= deepest; ++d)
+      for (BodySlot* b : moving)
+        if (b->depth == d) ordered.push_back(b);
+    moving.swap(ordered);
+  }
   for (BodySlot* b : moving) {
     const btTransform pose = b->body->getWorldTransform() * b->massFrame.inverse();
     Transform& t = MutableTransform(*b);

@@ -148,13 +148,16 @@ void PhysicsWorld::Step() {
   // Motors move first, against the world as the last step left it plus what moved since.
   w.Sync();
   w.SyncLayers();
-  std::vector<Handle<CharacterMotor>> motors(w.motors.begin(), w.motors.end());
+  // A motor may take another out as it moves: walk a copy (kept from step to step).
+  std::vector<Handle<CharacterMotor>>& motors = w.motorScratch;
+  motors.assign(w.motors.begin(), w.motors.end());
   for (auto& m : motors)
     if (CharacterMotor* motor = m.Get()) motor->Simulate(dt);
 
   w.Sync();
   w.ApplyForces();
   w.world.stepSimulation(dt, 0, dt);
+  w.StepFloating(dt);
   w.boundsStale = true;
   w.WriteBack();
   for (auto& m : motors)
@@ -222,8 +225,7 @@ void PhysicsWorld::AddBody(Rigidbody& body, bool untilEnabled) {
   body.bodySlot = slot.get();
   w.bodies.push_back(std::move(slot));
   if (untilEnabled) w.watch.emplace_back(&body);
-  w.attachDirty = true;
-  w.workPending = true;
+  w.QueueBody(*body.bodySlot);
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& body) {
@@ -239,7 +241,7 @@ void PhysicsWorld::BodyChanged(Rigidbody& body, bool structure) {
   } else {
     body.bodySlot->settingsDirty = true;
   }
-  _impl->workPending = true;
+  _impl->QueueBody(*body.bodySlot);
 }
 
 void PhysicsWorld::AddMotor(CharacterMotor& motor) {
@@ -254,8 +256,7 @@ void PhysicsWorld::AddMotor(CharacterMotor& motor) {
   motor.bodySlot = slot.get();
   w.bodies.push_back(std::move(slot));
   w.motors.push_back(&motor);
-  w.attachDirty = true;
-  w.workPending = true;
+  w.QueueBody(*motor.bodySlot);
 }
 
 void PhysicsWorld::RemoveMotor(CharacterMotor& motor) {
@@ -265,21 +266,56 @@ void PhysicsWorld::RemoveMotor(CharacterMotor& motor) {
   _impl->FlushExits();
 }
 
+// A joint is listed with both its bodies, so that a change of either makes only it again.
 void PhysicsWorld::AddJoint(CharacterJoint& joint) {
-  if (std::find(_impl->joints.begin(), _impl->joints.end(), &joint) == _impl->joints.end())
-    _impl->joints.push_back(&joint);
-  _impl->jointsDirty = true;
-  _impl->workPending = true;
+  Impl& w = *_impl;
+  if (joint._index == SIZE_MAX) {
+    joint._index = w.joints.size();
+    w.joints.push_back(&joint);
+  }
+  ListJoint(joint);
+  w.QueueJoint(joint);
 }
 
 void PhysicsWorld::RemoveJoint(CharacterJoint& joint) {
+  Impl& w = *_impl;
   joint.DropConstraint();
-  std::erase(_impl->joints, &joint);
+  UnlistJoint(joint);
+  if (joint._queued) {
+    std::erase(w.dirtyJoints, &joint);
+    joint._queued = false;
+  }
+  if (joint._index != SIZE_MAX) {
+    CharacterJoint* last = w.joints.back();
+    w.joints[joint._index] = last;
+    last->_index = joint._index;
+    w.joints.pop_back();
+    joint._index = SIZE_MAX;
+  }
 }
 
-void PhysicsWorld::JointChanged(CharacterJoint&) {
-  _impl->jointsDirty = true;
-  _impl->workPending = true;
+void PhysicsWorld::JointChanged(CharacterJoint& joint) {
+  // The connected body may be another now.
+  UnlistJoint(joint);
+  ListJoint(joint);
+  _impl->QueueJoint(joint);
+}
+
+void PhysicsWorld::ListJoint(CharacterJoint& joint) {
+  Rigidbody* own = joint.OwnBody();
+  Rigidbody* other = joint._connected.Get();
+  joint._listedOwn = own;
+  joint._listedConnected = other;
+  for (Rigidbody* body : {own, other})
+    if (body != nullptr && std::find(body->_joints.begin(), body->_joints.end(), &joint) == body->_joints.end())
+      body->_joints.push_back(&joint);
+}
+
+void PhysicsWorld::UnlistJoint(CharacterJoint& joint) {
+  for (Rigidbody* body : {joint._listedOwn.Get(), joint._listedConnected.Get()})
+    if (body != nullptr) std::erase(body->_joints, &joint);
+  joint._listedOwn = nullptr;
+  joint._listedConnected = nullptr;
 }
 
 }  // namespace engine

@@ -4,15 +4,21 @@
 // part, and runs one step per physics step of the runtime (Phase::Physics), in this order:
 //
 //   1. character motors move (collide and slide against the world as it stood);
-//   2. new, moved and changed colliders and bodies are brought in; kinematic bodies take their
-//      object's pose;
+//   2. new, moved and changed colliders and bodies are brought in (the sync): components that
+//      joined at Awake and were disabled since go; colliders find their body and take their
+//      shape and pose; bodies are rebuilt where their parts changed and take their object's
+//      pose where it moved; joints whose bodies changed are made again;
 //   3. forces added since the last step are applied; Bullet steps exactly 0.02 s, no sub-steps;
 //   4. dynamic bodies write their pose to their object's transform;
 //   5. trigger enter / exit and collision enter calls (see ContactReceiver).
 //
 // Queries (here or through Physics) first bring in whatever changed since the last step or
 // query, so they see every collider at its object's current pose. When nothing moved and
-// nothing changed, that costs nothing.
+// nothing changed, that costs nothing; otherwise the sync works from lists of what changed
+// (bodies, colliders looking for their body, joints) and the change counts of what takes part.
+//
+// A body without a solid collider stays out of the Bullet world: a kinematic one costs nothing
+// per step, a dynamic one falls (the world integrates it itself) but touches nothing.
 
 #include <cstdint>
 #include <memory>
@@ -96,6 +102,8 @@ class PhysicsWorld : public Service {
   void AddJoint(CharacterJoint& joint);
   void RemoveJoint(CharacterJoint& joint);
   void JointChanged(CharacterJoint& joint);
+  void ListJoint(CharacterJoint& joint);
+  void UnlistJoint(CharacterJoint& joint);
 
   Runtime& _runtime;
   std::unique_ptr<Impl> _impl;

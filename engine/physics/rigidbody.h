@@ -12,6 +12,8 @@
 //
 // Velocities are world-space, angular ones in radians per second.
 
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/physics/body_holder.h"
@@ -19,6 +21,7 @@
 
 namespace engine {
 
+class CharacterJoint;
 class PhysicsWorld;
 
 class Rigidbody : public Component, public detail::BodyHolder {
@@ -92,6 +95,8 @@ class Rigidbody : public Component, public detail::BodyHolder {
   Vec3 _angularVelocity{0.0f};
   Vec3 _force{0.0f}, _acceleration{0.0f}, _impulse{0.0f}, _velocityChange{0.0f};
   Vec3 _torque{0.0f}, _angularAcceleration{0.0f}, _angularImpulse{0.0f}, _angularVelocityChange{0.0f};
+  // The enabled joints that hold this body (its own or connected to it), kept by the world.
+  std::vector<CharacterJoint*> _joints;
 };
 
 }  // namespace engine

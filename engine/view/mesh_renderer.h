@@ -4,7 +4,7 @@
 // several of these on child objects. The window draws every enabled one whose object is active;
 // headless runs keep them as plain data (world bounds still work).
 //
-// Colours come from `Palette`, so the whole game shares one set of named colours.
+// The game picks its colours from its own palette; the engine knows none by name.
 
 #include <cstdint>
 #include <vector>
@@ -21,52 +21,6 @@ constexpr Vec4 Rgb(uint32_t hex, float alpha = 1.0f) {
               static_cast<float>(hex & 0xffu) / 255.0f, alpha};
 }
 
-/// The game's named colours. Everything drawn picks from these.
-namespace Palette {
-// Sides.
-inline constexpr Vec4 kPlayer = Rgb(0x3d8bff);
-inline constexpr Vec4 kPlayerDark = Rgb(0x2658b8);
-inline constexpr Vec4 kEnemy = Rgb(0xf0463c);
-inline constexpr Vec4 kEnemyDark = Rgb(0xa82828);
-// Land and water.
-inline constexpr Vec4 kGrass = Rgb(0x86d95a);
-inline constexpr Vec4 kGrassEdge = Rgb(0x5fae3e);
-inline constexpr Vec4 kEarth = Rgb(0xb07a4a);
-inline constexpr Vec4 kSand = Rgb(0xead39a);
-inline constexpr Vec4 kWater = Rgb(0x3ebbea);
-inline constexpr Vec4 kWaterDeep = Rgb(0x1f78c4);
-inline constexpr Vec4 kBridgeWood = Rgb(0xc08a55);
-// Resources.
-inline constexpr Vec4 kRock = Rgb(0x9ea6b0);
-inline constexpr Vec4 kRockDark = Rgb(0x737c87);
-inline constexpr Vec4 kOre = Rgb(0x8d5a32);
-inline constexpr Vec4 kOreVein = Rgb(0xffb43c);
-inline constexpr Vec4 kIron = Rgb(0xd2d8e0);
-inline constexpr Vec4 kTrunk = Rgb(0x8a5634);
-inline constexpr Vec4 kLeaves = Rgb(0x3ca84a);
-inline constexpr Vec4 kLeavesLight = Rgb(0x62cc55);
-// Buildings and characters.
-inline constexpr Vec4 kTowerStone = Rgb(0xe9e2d4);
-inline constexpr Vec4 kTowerStoneDark = Rgb(0xb9b0a0);
-inline constexpr Vec4 kSkin = Rgb(0xffcf9e);
-inline constexpr Vec4 kSteel = Rgb(0xc9d1da);
-inline constexpr Vec4 kGold = Rgb(0xffc83c);
-// Sky and light.
-inline constexpr Vec4 kSkyTop = Rgb(0x6ec3f5);
-inline constexpr Vec4 kSkyHorizon = Rgb(0xd4eefb);
-inline constexpr Vec4 kGroundBounce = Rgb(0x8c9a6c);
-inline constexpr Vec4 kSunlight = Rgb(0xfff3dc);
-inline constexpr Vec4 kShadow = Rgb(0x4a5a8c);
-// Highlights and interface.
-inline constexpr Vec4 kOutline = Rgb(0xfff27a);
-inline constexpr Vec4 kHealthFill = Rgb(0x63d84f);
-inline constexpr Vec4 kHealthEnemyFill = Rgb(0xf0463c);
-inline constexpr Vec4 kHealthBack = Rgb(0x262a36, 0.85f);
-inline constexpr Vec4 kUiText = Rgb(0xffffff);
-inline constexpr Vec4 kUiPanel = Rgb(0x24324a, 0.9f);
-inline constexpr Vec4 kUiButton = Rgb(0x4cc25a);
-inline constexpr Vec4 kUiButtonDisabled = Rgb(0x8a8f99);
-}  // namespace Palette
 
 enum class PrimitiveShape { Box, Sphere, Capsule, Cylinder, Cone, Plane };
 
@@ -147,8 +101,8 @@ class MeshRenderer : public Component, public Fadeable {
  private:
   PrimitiveShape _shape = PrimitiveShape::Box;
   Vec3 _size{1.0f};
-  Vec4 _color = Palette::kTowerStone;
-  Vec4 _detailColor = Palette::kEarth;
+  Vec4 _color{1.0f, 1.0f, 1.0f, 1.0f};
+  Vec4 _detailColor{0.5f, 0.5f, 0.5f, 1.0f};
   SurfaceStyle _surface = SurfaceStyle::Standard;
   Vec3 _emission{0.0f};
   bool _castShadows = true;

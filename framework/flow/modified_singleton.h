@@ -34,6 +34,14 @@ class ModifiedSingleton : public engine::Component {
     }
     return *_instance.Get();
   }
+  /// The instance without creating one: the cached one while it lives, else the first T in the
+  /// scene, active or not; null when there is none (at teardown it may already be gone). The
+  /// cached one is found without a walk of the scene, which matters to the many objects that
+  /// unsubscribe as they go.
+  static T* Existing() {
+    if (T* cached = _instance.Get()) return cached;
+    return engine::FindObjectOfType<T>(true);
+  }
 
  protected:
   ModifiedSingleton() = default;

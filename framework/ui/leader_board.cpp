@@ -15,7 +15,7 @@ constexpr int32_t kSamplePlayerScore = 1488;
 
 void LeaderBoard::Awake() { Instance = this; }
 
-void LeaderBoard::SetParts(std::vector<std::string> backgrounds, const std::vector<LeaderBoardItem*>& items) {
+void LeaderBoard::SetParts(std::vector<RowBackground> backgrounds, const std::vector<LeaderBoardItem*>& items) {
   _backgrounds = std::move(backgrounds);
   _items.assign(items.begin(), items.end());
 }
@@ -31,7 +31,7 @@ void LeaderBoard::Show(const std::vector<Entry>& players, int32_t playerPosition
     const bool isPlayer = static_cast<int32_t>(i) == playerPosition;
     const size_t background = isPlayer ? 0 : 1;
     item->Initialize(players[i].first, players[i].second, static_cast<int32_t>(i), isPlayer,
-                     background < _backgrounds.size() ? _backgrounds[background] : std::string());
+                     background < _backgrounds.size() ? _backgrounds[background] : RowBackground());
   }
 }
 

@@ -26,9 +26,9 @@ class LeaderBoard final : public engine::Component {
   /// Seconds from Close to the rows being hidden.
   static constexpr double kHideAfterSeconds = 2.0;
 
-  /// Scene data: the row background sprites (0: the local player's row, 1: every other row)
-  /// and the rows, top first.
-  void SetParts(std::vector<std::string> backgrounds, const std::vector<LeaderBoardItem*>& items);
+  /// Scene data: the row backgrounds (0: the local player's row, 1: every other row) and the
+  /// rows, top first.
+  void SetParts(std::vector<RowBackground> backgrounds, const std::vector<LeaderBoardItem*>& items);
 
   /// `players` best first; `playerPosition` the local player's index (any other value marks
   /// no row).
@@ -46,7 +46,7 @@ class LeaderBoard final : public engine::Component {
  private:
   engine::Routine HideRows();
 
-  std::vector<std::string> _backgrounds;
+  std::vector<RowBackground> _backgrounds;
   std::vector<engine::Handle<LeaderBoardItem>> _items;
 };
 

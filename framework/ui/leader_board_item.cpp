@@ -23,9 +23,12 @@ void LeaderBoardItem::SetParts(engine::Text* playerName, engine::Text* score, en
 void LeaderBoardItem::Awake() { _background = GetComponent<engine::Image>(); }
 
 void LeaderBoardItem::Initialize(const std::string& playerName, int32_t score, int32_t place, bool isPlayer,
-                                 const std::string& backgroundImage) {
+                                 const RowBackground& backgroundImage) {
   _place = place;
-  if (engine::Image* background = _background.Get()) background->SetSprite(backgroundImage);
+  if (engine::Image* background = _background.Get()) {
+    background->SetSprite(backgroundImage.sprite);
+    background->SetColor(backgroundImage.color);
+  }
   if (engine::Text* label = _playerName.Get()) label->SetText(playerName);
   if (engine::Text* label = _score.Get()) label->SetText(std::to_string(score));
 

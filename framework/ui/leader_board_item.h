@@ -6,14 +6,26 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
 namespace Tamsel::UI::Scripts {
+
+/// A row's background: its sprite and the tint it is drawn in. Two rows of the same shape tell
+/// apart only by their tints, so the local player's row has its own.
+struct RowBackground {
+  RowBackground() = default;
+  RowBackground(std::string sprite, engine::Vec4 color = engine::Vec4(1.0f)) : sprite(std::move(sprite)), color(color) {}
+  RowBackground(const char* sprite) : RowBackground(std::string(sprite)) {}
+  std::string sprite;
+  engine::Vec4 color{1.0f};
+};
 
 class LeaderBoardItem final : public engine::Component {
  public:
@@ -24,10 +36,10 @@ class LeaderBoardItem final : public engine::Component {
   void SetParts(engine::Text* playerName, engine::Text* score, engine::GameObject* glow, engine::GameObject* bigNumber,
                 engine::Text* placeNumber);
 
-  /// Fills the row for `place` (zero-based) and slides it in; `backgroundImage` is the sprite
-  /// of its background.
+  /// Fills the row for `place` (zero-based) and slides it in; `backgroundImage` is its
+  /// background's sprite and tint.
   void Initialize(const std::string& playerName, int32_t score, int32_t place, bool isPlayer,
-                  const std::string& backgroundImage);
+                  const RowBackground& backgroundImage);
   /// Stops the row's tweens and slides it out, after place / 10 seconds.
   void Close();
 

@@ -62,7 +62,7 @@ void Unit::Awake() {
 
 void Unit::OnDestroy() {
   // Look the hub up without creating one: at teardown it may already be gone.
-  if (auto* hub = engine::FindObjectOfType<Communicator>(true)) {
+  if (auto* hub = Communicator::Existing()) {
     hub->OnWin.Unsubscribe(this, &Unit::OnWin);
     hub->OnLoose.Unsubscribe(this, &Unit::OnLoose);
   }
@@ -101,11 +101,13 @@ engine::Routine Unit::MoveToward() {
     engine::Rigidbody* body = _rigidbody.Get();
     if (target != nullptr && body != nullptr) {
       const Vec3 direction = engine::SafeNormalize(target->Transform().Position() - transform().Position());
-      if (glm::length(body->Velocity()) < _unitInfo->Speed) {
-        body->AddForce(direction * kWalkAcceleration, engine::ForceMode::Acceleration);
-        // The push takes effect in the next step; what is clamped is the velocity now.
-        const Vec3 velocity = body->Velocity();
-        if (glm::length(velocity) > _unitInfo->Speed) body->SetVelocity(glm::normalize(velocity) * _unitInfo->Speed);
+      const Vec3 velocity = body->Velocity();
+      if (glm::length(velocity) < _unitInfo->Speed) {
+        // The push of one step, then the clamp: a force added here would only act in the next
+        // step, after the clamp had read the old velocity, and the unit would run past Speed.
+        Vec3 pushed = velocity + direction * (kWalkAcceleration * static_cast<float>(engine::Time::FixedDeltaTime()));
+        if (glm::length(pushed) > _unitInfo->Speed) pushed = glm::normalize(pushed) * _unitInfo->Speed;
+        body->SetVelocity(pushed);
       }
     }
     co_await engine::NextFixedStep();

@@ -27,6 +27,7 @@
 #include "engine/physics/contact_receiver.h"
 #include "game/battle/damageable.h"
 #include "game/battle/unit_info.h"
+#include "game/physics_layers.h"
 
 namespace engine {
 class Collider;
@@ -42,7 +43,7 @@ namespace UnitsBehaviour::Units {
 class Unit : public engine::Component, public IDamageable, public engine::ContactReceiver {
  public:
   /// The physics layer every part of a dead unit moves to.
-  static constexpr int kDeadUnitLayer = 12;
+  static constexpr int kDeadUnitLayer = Layers::kDeadUnit;
   /// Per second squared, whatever the body's mass: how hard a walking unit speeds up.
   static constexpr float kWalkAcceleration = 90.0f;
   /// How long a dead body lies before it goes, and how long a hit effect or splash lasts.

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "framework/flow/communicator.h"
+#include "game/battle/arrow.h"
 #include "game/battle/bridge.h"
 #include "game/battle/shop_tower.h"
 #include "game/battle/unit.h"
@@ -30,6 +31,14 @@ std::vector<UnitSpawner::Lane> UnitSpawner::Bridges() const {
   for (const auto& lane : _bridges)
     out.push_back({lane->Tower(UnitsBehaviour::PlayerType::Player), lane->Tower(UnitsBehaviour::PlayerType::Enemy)});
   return out;
+}
+
+void UnitSpawner::Clear() {
+  _bridges.clear();
+  for (Unit* unit : gameObject().GetComponentsInChildren<Unit>(true)) engine::DestroyImmediate(unit->gameObject());
+  // Shot arrows fly on their own, at the top of the scene.
+  for (Weapons::Arrow* arrow : engine::FindObjectsOfType<Weapons::Arrow>(true))
+    engine::DestroyImmediate(arrow->gameObject());
 }
 
 Unit* UnitSpawner::Spawn(const UnitsBehaviour::UnitInfo& unitInfo, ShopTower& shopTower) {

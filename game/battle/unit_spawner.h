@@ -37,6 +37,10 @@ class UnitSpawner final : public engine::Component {
   /// null when nothing was started (the reason is logged).
   UnitsBehaviour::Units::Unit* Spawn(const UnitsBehaviour::UnitInfo& unitInfo, ShopTower& shopTower);
 
+  /// Destroys at once every unit it created, living or a body, and every arrow in the scene,
+  /// and forgets its lanes: what a level leaves behind when the next one is built.
+  void Clear();
+
   /// The lanes of the current match, in the order added.
   const std::vector<std::shared_ptr<Bridge>>& Lanes() const { return _bridges; }
   /// The same, as tower pairs.

@@ -17,6 +17,7 @@
 #include "game/battle/unit_spawner.h"
 #include "game/level/level.h"
 #include "game/level/tile.h"
+#include "game/physics_layers.h"
 
 namespace LevelControl {
 
@@ -26,7 +27,7 @@ using Tamsel::Scripts::Communicator;
 using Tamsel::Scripts::LevelInfoContainer;
 
 namespace {
-constexpr int kTileLayerMask = 1 << 11;
+constexpr int kTileLayerMask = Layers::kTileMask;
 }
 
 void LevelLoader::Awake() {
@@ -136,6 +137,10 @@ void LevelLoader::CreateLevel() {
                          " levels; building level ", resume, " instead");
     LevelInfoContainer::SetCurrentLevel(resume);
   }
+  // The units belong to the spawner, not to a level: the winners that stood idle on the win
+  // screen, the bodies and the arrows of the last level go with it, at once, before the new
+  // tiles trim their walls.
+  if (auto* spawner = _unitSpawner.Get()) spawner->Clear();
   if (Level* old = GameLevel.Get()) {
     engine::DestroyImmediate(old->gameObject());
     if (Level* enemy = _enemyLevel.Get()) engine::DestroyImmediate(enemy->gameObject());

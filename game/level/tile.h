@@ -4,6 +4,11 @@
 // only along the level's outer edge and along water.
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace engine {
+struct RaycastHit;
+}
 
 class Tile final : public engine::Component {
  protected:
@@ -11,4 +16,7 @@ class Tile final : public engine::Component {
 
  private:
   void DisableExcessColliders();
+  /// Casts down from `origin` for `length` and reports the first level geometry hit, passing
+  /// through everything else.
+  static bool ProbeLevel(engine::Vec3 origin, float length, engine::RaycastHit& hit);
 };

@@ -16,6 +16,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/motion/animator.h"
+#include "game/physics_layers.h"
 
 namespace engine {
 class GameObject;
@@ -29,7 +30,7 @@ namespace UnitsBehaviour::Player {
 
 class Mining final : public engine::Component {
  public:
-  static constexpr int kResourceLayerMask = 1 << 7;
+  static constexpr int kResourceLayerMask = Layers::kResourceMask;
 
   /// Animator parameter id of "Chop".
   static inline const int Chop = engine::Animator::StringToHash("Chop");

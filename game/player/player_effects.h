@@ -13,6 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/motion/animator.h"
+#include "game/physics_layers.h"
 
 namespace engine {
 class CharacterMotor;
@@ -27,7 +28,7 @@ namespace UnitsBehaviour::Player {
 class PlayerEffects final : public engine::Component {
  public:
   /// The layer mask of the level's tiles, what the fall is measured against.
-  static constexpr int kTileLayerMask = 1 << 11;
+  static constexpr int kTileLayerMask = Layers::kTileMask;
   static constexpr float kProbeLength = 100.0f;
 
   /// Animator parameter id of "Falling".

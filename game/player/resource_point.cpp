@@ -45,7 +45,7 @@ void ResourcePoint::Mine(int strength, engine::Transform& attachPoint) {
         if (engine::GameObject* part = entry.PartTransform.Get()) {
           SpawnParts(attachPoint, *part);
           SpawnEffect(*part);
-          DisableParts(*part);
+          DisableParts(static_cast<size_t>(index), *part);
         }
       } else if (const MiningPart* source = LastDetaching(); source != nullptr && source->PartTransform) {
         SpawnParts(attachPoint, *source->PartTransform);
@@ -88,9 +88,10 @@ void ResourcePoint::SpawnEffect(engine::GameObject& part) {
   engine::Destroy(effect, kEffectLifetime);
 }
 
-void ResourcePoint::DisableParts(engine::GameObject& part) {
+void ResourcePoint::DisableParts(size_t index, engine::GameObject& part) {
   const engine::Handle<engine::GameObject> handle(&part);
-  engine::Tween::Scale(part.transform(), engine::kVecZero, kBreakTime).OnComplete([handle] {
+  if (_breaks.size() < _parts.size()) _breaks.resize(_parts.size());
+  _breaks[index] = engine::Tween::Scale(part.transform(), engine::kVecZero, kBreakTime).OnComplete([handle] {
     if (engine::GameObject* p = handle.Get()) p->SetActive(false);
   });
 }
@@ -108,6 +109,8 @@ void ResourcePoint::Rescale() {
     ++_rescaleAmount;
     engine::GameObject* part = entry.PartTransform.Get();
     if (!entry.ShouldDetach || part == nullptr) continue;  // it never went
+    // A respawn time shorter than the shrink: the shrink must not hide the part once it regrows.
+    if (static_cast<size_t>(_rescaleAmount - 1) < _breaks.size()) _breaks[static_cast<size_t>(_rescaleAmount - 1)].Kill();
     part->SetActive(true);
     const engine::Handle<ResourcePoint> self(this);
     engine::Tween::Scale(part->transform(), engine::kVecOne, _rescaleTime)

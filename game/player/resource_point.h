@@ -64,7 +64,7 @@ class ResourcePoint final : public engine::Component {
  private:
   void SpawnParts(engine::Transform& toTarget, engine::GameObject& part);
   void SpawnEffect(engine::GameObject& part);
-  void DisableParts(engine::GameObject& part);
+  void DisableParts(size_t index, engine::GameObject& part);
   engine::Routine Respawn();
   void Rescale();
   /// The last entry of `_parts` that detaches, or null.
@@ -74,6 +74,8 @@ class ResourcePoint final : public engine::Component {
   int _rescaleAmount = 0;
   /// The running shake of each entry's part, completed before the next one starts.
   std::vector<engine::Tween> _shakes;
+  /// The running shrink of each entry's part, stopped when the part regrows before it ends.
+  std::vector<engine::Tween> _breaks;
 };
 
 }  // namespace ResourceBehaviour

@@ -15,6 +15,7 @@ using UnitsBehaviour::UnitInfo;
 void BuyingProcessor::TryBuy(ShopTower& shopTower, UnitsBehaviour::UnitType unitType) {
   std::shared_ptr<const UnitInfo> record;
   if (!shopTower.TryBuy(unitType, record)) return;
+  ++_paidPurchases;
   // Each paid purchase gets its own routine: a second one neither waits for nor stops the first.
   StartCoroutine(PartsSpawner(std::move(record), engine::Handle<ShopTower>(&shopTower)));
 }

@@ -47,10 +47,15 @@ class BuyingProcessor final : public engine::Component {
   static constexpr float kFlightTime = 1.0f;
   static constexpr float kJumpPower = 1.0f;
 
+  /// Purchases paid since this processor was created (the tutorial's pointer reads it).
+  int PaidPurchases() const { return _paidPurchases; }
+
  private:
   /// One piece per unit of price, `_spawnDelay` apart; the last one's landing spawns the unit.
   engine::Routine PartsSpawner(std::shared_ptr<const UnitsBehaviour::UnitInfo> unitInfo,
                                engine::Handle<BattleBehaviour::ShopTower> shopTower);
+
+  int _paidPurchases = 0;
 };
 
 }  // namespace Shop

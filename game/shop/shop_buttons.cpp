@@ -71,6 +71,7 @@ void ShopButtons::OnGameEnd() {
 void ShopButtons::Show(BattleBehaviour::ShopTower* shopTower, BuyingProcessor* buyingProcessor) {
   _buyingProcessor = buyingProcessor;
   _shopTower = shopTower;
+  _shown = true;
   // Both slides start from a fixed end of the path, so a second Show restarts from below.
   if (engine::RectTransform* panel = _shopPanel.Get()) {
     engine::Tween::Kill(*panel);
@@ -82,6 +83,7 @@ void ShopButtons::Show(BattleBehaviour::ShopTower* shopTower, BuyingProcessor* b
 }
 
 void ShopButtons::Hide() {
+  _shown = false;
   if (engine::RectTransform* panel = _shopPanel.Get()) {
     engine::Tween::Kill(*panel);
     panel->SetAnchoredPosition({0.0f, _startYPos});

@@ -64,6 +64,8 @@ class ShopButtons final : public engine::Component {
   const std::vector<engine::Handle<ShopButton>>& Buttons() const { return _shopButtons; }
   BattleBehaviour::ShopTower* CurrentTower() const { return _shopTower.Get(); }
   BuyingProcessor* CurrentProcessor() const { return _buyingProcessor.Get(); }
+  /// Between a Show and the next Hide: the character stands in a shop zone.
+  bool Shown() const { return _shown; }
 
  protected:
   /// Becomes the instance, notes the resting height, hides the panel, collects the buttons and
@@ -80,6 +82,7 @@ class ShopButtons final : public engine::Component {
   engine::Handle<BattleBehaviour::ShopTower> _shopTower;
   float _startYPos = 0.0f;
   engine::Handle<BuyingProcessor> _buyingProcessor;
+  bool _shown = false;
 };
 
 }  // namespace Shop

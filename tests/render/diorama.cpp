@@ -1,3 +1,4 @@
+#include "content/palette.h"
 #include "diorama.h"
 
 #include <cmath>
@@ -18,7 +19,7 @@ using engine::PrimitiveShape;
 using engine::SurfaceStyle;
 using engine::Vec3;
 using engine::Vec4;
-namespace Palette = engine::Palette;
+namespace Palette = content::Palette;
 using engine::Rgb;
 
 engine::Camera& MakeCamera(engine::Scene& scene, Vec3 position, Vec3 target, float fov) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "content/palette.h"
 #include "engine/core/game_object.h"
 #include "engine/view/mesh_renderer.h"
 #include "runtime_fixture.h"
@@ -18,7 +19,7 @@ using engine::Vec3;
 class MeshRendererTest : public testsupport::RuntimeTest {
  protected:
   MeshRenderer& Make(PrimitiveShape shape, Vec3 size, engine::Transform* parent = nullptr) {
-    return RuntimeTest::Make("Part", parent).AddComponent<MeshRenderer>(shape, size, engine::Palette::kRock);
+    return RuntimeTest::Make("Part", parent).AddComponent<MeshRenderer>(shape, size, content::Palette::kRock);
   }
   static bool Listed(const MeshRenderer& r) {
     const auto& all = MeshRenderer::Enabled();
@@ -96,7 +97,7 @@ TEST_F(MeshRendererTest, FadesThroughItsAlpha) {
   engine::Fadeable& fade = r;
   fade.SetAlpha(0.25f);
   EXPECT_FLOAT_EQ(r.Color().a, 0.25f);
-  EXPECT_FLOAT_EQ(r.Color().r, engine::Palette::kRock.r) << "only the alpha changes";
+  EXPECT_FLOAT_EQ(r.Color().r, content::Palette::kRock.r) << "only the alpha changes";
 }
 
 }  // namespace

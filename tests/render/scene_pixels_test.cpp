@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "content/palette.h"
 #include "diorama.h"
 #include "engine/motion/animator.h"
 #include "engine/view/camera_brain.h"
@@ -84,7 +85,7 @@ TEST_F(ScenePixels, HiddenDisabledAndVanishedShapesAreNotDrawn) {
 }
 
 TEST_F(ScenePixels, LitShapesKeepTheirHueAndShadeBySide) {
-  auto& ball = MakeShape(GetScene(), PrimitiveShape::Sphere, {0, 0, 0}, Vec3(4.0f), engine::Palette::kPlayer);
+  auto& ball = MakeShape(GetScene(), PrimitiveShape::Sphere, {0, 0, 0}, Vec3(4.0f), content::Palette::kPlayer);
   (void)ball;
   const render::Image image = RenderFrames();
   // The sun comes from above: the top of the ball is brighter than its underside.
@@ -98,9 +99,9 @@ TEST_F(ScenePixels, LitShapesKeepTheirHueAndShadeBySide) {
 TEST_F(ScenePixels, ShapesCastShadowsOnTheGround) {
   camera->transform().SetPosition({0, 12, -8});
   camera->transform().LookAt({0, 0, 0});
-  MakeShape(GetScene(), PrimitiveShape::Plane, {0, 0, 0}, {40, 1, 40}, engine::Palette::kGrass);
+  MakeShape(GetScene(), PrimitiveShape::Plane, {0, 0, 0}, {40, 1, 40}, content::Palette::kGrass);
   const Vec3 top(0, 2.0f, 0);
-  MakeShape(GetScene(), PrimitiveShape::Box, {0, 1.0f, 0}, {0.6f, 2.0f, 0.6f}, engine::Palette::kTowerStone);
+  MakeShape(GetScene(), PrimitiveShape::Box, {0, 1.0f, 0}, {0.6f, 2.0f, 0.6f}, content::Palette::kTowerStone);
   // Where the sunlight that grazes the pillar's top meets the ground.
   const Vec3 sun = render::SunDirection();
   const Vec3 shadow = top + sun * (-top.y / sun.y) * 0.7f;

@@ -1,5 +1,5 @@
-// The geometry behind the UI drawing: which shape a sprite name picks, and which part of an
-// image a fill leaves visible.
+// The geometry behind the UI drawing: which part of an image a fill leaves visible.
+// (Which shape a sprite name picks: tests/content/ui_icons_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -14,39 +14,6 @@ namespace {
 using engine::FillMethod;
 using engine::UiDrawItem;
 using engine::Vec2;
-using render::SpriteShape;
-
-TEST(SpriteShape, NamesPickShapesByWholeWords) {
-  struct Case {
-    const char* sprite;
-    SpriteShape shape;
-  };
-  const Case cases[] = {
-      {"", SpriteShape::RoundedRect},
-      {"Panel", SpriteShape::RoundedRect},
-      {"CoinIcon", SpriteShape::Coin},
-      {"coins", SpriteShape::Coin},
-      {"ui_iron_icon", SpriteShape::Iron},
-      {"StoneIcon", SpriteShape::Stone},
-      {"Logs", SpriteShape::Wood},
-      {"Logo", SpriteShape::RoundedRect},  // not a log
-      {"AdButton", SpriteShape::Play},
-      {"LoadingBar", SpriteShape::RoundedRect},  // "ad" inside a word is not an ad
-      {"Adventure", SpriteShape::RoundedRect},
-      {"UISquare", SpriteShape::Rect},
-      {"WhiteRoundedRect", SpriteShape::Rect},  // the rectangle row comes first
-      {"KnobRound", SpriteShape::Ellipse},
-      {"ArcherIcon", SpriteShape::Bow},
-      {"SpearmanIcon", SpriteShape::Spear},
-      {"TimerRing", SpriteShape::Ring},
-  };
-  for (const Case& c : cases) EXPECT_EQ(render::ShapeForSprite(c.sprite), c.shape) << c.sprite;
-}
-
-TEST(SpriteShape, WordsSplitAtCapitalsAndSeparators) {
-  EXPECT_EQ(render::SpriteWords("UIButtonIcon_2x"), (std::vector<std::string>{"ui", "button", "icon", "x"}));
-  EXPECT_EQ(render::SpriteWords("coin-gold"), (std::vector<std::string>{"coin", "gold"}));
-}
 
 // The visible area of the unit square under a fill, by clipping it with each region.
 float VisibleArea(const UiDrawItem& item) {

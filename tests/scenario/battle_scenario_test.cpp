@@ -13,6 +13,7 @@
 #include "engine/input/input_system.h"
 #include "framework/flow/communicator.h"
 #include "framework/flow/level_info_container.h"
+#include "game/battle/arrow.h"
 #include "game/battle/bridge.h"
 #include "game/battle/shop_tower.h"
 #include "game/battle/unit.h"
@@ -90,6 +91,71 @@ TEST_F(BattleScenario, TheEnemyCrossesTheBridgeAndTakesThePlayersTower) {
   EXPECT_TRUE(engine::FindObjectsOfType<Unit>().empty());
   hub.OnLoose.Unsubscribe(this);
   hub.OnWin.Unsubscribe(this);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleScenario, EveryRebuildTakesTheLastLevelsUnitsBodiesAndArrowsAtOnce) {
+  // Two wins, a loss and a restart in the middle of a level. The winners stand idle on the win
+  // screen; whatever way the next build comes, nothing of the last level is left the moment it
+  // returns: no living unit, no body, no arrow.
+  content::RegisterScenes(Rt());
+  Rt().LoadSceneNow(content::kGameScene);
+  Frames(3);
+  auto& hub = Tamsel::Scripts::Communicator::Instance();
+  auto* spawner = engine::FindObjectOfType<BattleBehaviour::UnitSpawner>();
+  ASSERT_NE(spawner, nullptr);
+  auto living = [](PlayerType side) {
+    int n = 0;
+    for (Unit* u : engine::FindObjectsOfType<Unit>(true))
+      if (u->PlayerType == side && u->IsAlive()) ++n;
+    return n;
+  };
+  auto leftovers = [] {
+    return engine::FindObjectsOfType<Unit>(true).size() + engine::FindObjectsOfType<Weapons::Arrow>(true).size();
+  };
+
+  enum class End { Win, Loss, None };
+  struct Case {
+    const char* name;
+    End end;
+    void (Tamsel::Scripts::Communicator::*rebuild)();
+  };
+  const Case cases[] = {{"a win, then the next level", End::Win, &Tamsel::Scripts::Communicator::NextLevel},
+                        {"another win", End::Win, &Tamsel::Scripts::Communicator::NextLevel},
+                        {"a loss, then the level again", End::Loss, &Tamsel::Scripts::Communicator::StartAgain},
+                        {"a restart while playing", End::None, &Tamsel::Scripts::Communicator::Restart}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hub.StartLevel();
+    Rt().RunFor(3.5);  // the towers rise
+    ASSERT_FALSE(spawner->Lanes().empty());
+    for (const auto& lane : spawner->Lanes())
+      if (ShopTower* mine = lane->Tower(PlayerType::Player)) {
+        mine->SpawnUnit(UnitsBehaviour::UnitType::Archer);
+        mine->SpawnUnit(UnitsBehaviour::UnitType::Warrior);
+      }
+    Rt().RunFor(3.0);
+    ASSERT_GT(living(PlayerType::Player), 0);
+    if (c.end == End::Win) {
+      hub.Win();
+      Rt().RunFor(1.0);
+      EXPECT_GT(living(PlayerType::Player), 0) << "the winners stand on the win screen";
+    } else if (c.end == End::Loss) {
+      hub.Lose();
+      Rt().RunFor(1.0);
+      EXPECT_EQ(living(PlayerType::Player), 0);
+    }
+    ASSERT_GT(leftovers(), 0u) << "the level has units or bodies to leave behind";
+    (hub.*c.rebuild)();
+    EXPECT_EQ(leftovers(), 0u) << "right after the build";
+    EXPECT_TRUE(spawner->Lanes().empty()) << "the new lanes are laid after the next physics step";
+    Frames(3);
+    EXPECT_EQ(leftovers(), 0u);
+    EXPECT_FALSE(spawner->Lanes().empty());
+  }
 }
 
 }  // namespace

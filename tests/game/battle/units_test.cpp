@@ -1,6 +1,8 @@
 // Unit behaviour: walking at the tower and attacking in cycles, re-targeting, taking damage,
 // dying (hits, falls, water) and the reactions to a win or a loss.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "battle_fixture.h"
@@ -46,6 +48,99 @@ TEST_F(UnitTest, AUnitAloneOnItsLaneWalksAtTheTowerAndHitsItOncePerCycle) {
   EXPECT_LT(distanceAtFirstHit, record->AttackDistance);
   EXPECT_GT(hits[0], 12.0 / 3.5 - 1.0) << "it walked there first";
   for (size_t i = 1; i < hits.size(); ++i) EXPECT_NEAR(hits[i] - hits[i - 1], record->AttackTime, 0.05);
+}
+
+TEST_F(UnitTest, EveryKindWalksAtItsSpeedAndComesToRestJustWithinItsReach) {
+  // The enemy tower is a thin post here, so that nothing but the unit's own ground contact
+  // stops a melee unit: a wide tower would hold it at its wall whatever it does.
+  for (UnitType kind : {UnitType::Archer, UnitType::Warrior, UnitType::Spearman}) {
+    SCOPED_TRACE(UnitsBehaviour::UnitTypeName(kind));
+    TearDown();
+    SetUp();
+    MakeLane(16.0f);
+    enemy->_tower->GetComponent<engine::BoxCollider>()->SetSize({0.1f, 3.0f, 0.1f});
+    auto record = Record(kind);
+    engine::Handle<Unit> unit = player->SpawnUnit(kind);
+    ASSERT_TRUE(unit);
+    auto* animator = unit->GetComponent<engine::Animator>();
+    float peak = 0.0f;
+    Vec3 last = unit->transform().Position();
+    Vec3 stoppedAt(0.0f);
+    bool walked = false, stopped = false;
+    while (Now() < 10.0 && !stopped) {
+      PhysicsStep();
+      ASSERT_TRUE(unit);
+      const Vec3 now = unit->transform().Position();
+      Vec3 step = now - last;
+      step.y = 0.0f;
+      peak = std::max(peak, glm::length(step) / static_cast<float>(engine::Time::FixedDeltaTime()));
+      last = now;
+      walked = walked || animator->GetBool(Unit::Walk);
+      if (walked && Attacking(*unit)) {
+        stopped = true;
+        stoppedAt = now;
+      }
+    }
+    ASSERT_TRUE(stopped) << "it never reached the tower";
+    EXPECT_LE(peak, record->Speed + 0.05f) << "the clamp holds it to Speed";
+    EXPECT_GE(peak, record->Speed * 0.8f) << "and it walks at about that speed";
+    RunFor(2.0);  // attack cycles: each re-walk ends in its first step
+    ASSERT_TRUE(unit);
+    const float rest = Distance(*unit, *enemy);
+    EXPECT_LT(rest, record->AttackDistance) << "it stays within reach";
+    EXPECT_GT(rest, record->AttackDistance * 0.85f) << "and does not coast on far inside it";
+    Vec3 slide = unit->transform().Position() - stoppedAt;
+    slide.y = 0.0f;
+    EXPECT_LT(glm::length(slide), record->AttackDistance * 0.15f)
+        << "what it slides after the walk ends is a small part of its reach";
+  }
+}
+
+TEST_F(UnitTest, AfterTheWaitTheUnitWalksAgainAfterATargetOutOfReachOrAtANearerOne) {
+  struct Case {
+    const char* name;
+    bool moveTheTower;  // else an opponent appears nearer than the tower
+  };
+  for (const Case c : {Case{"the tower moved out of reach", true}, Case{"a nearer opponent", false}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    MakeLane(10.0f);
+    const float attackTime = Record(UnitType::Warrior)->AttackTime;
+    engine::Handle<Unit> unit = player->SpawnUnit(UnitType::Warrior);
+    bool before = Attacking(*unit);
+    while (Now() < 8.0 && !(Attacking(*unit) && !before)) {
+      before = Attacking(*unit);
+      Frames(1);
+    }
+    ASSERT_TRUE(Attacking(*unit)) << "it never reached the tower";
+    const double cycleStart = Now();
+    const Vec3 from = unit->transform().Position();
+    IDamageable* expected = enemy;
+    if (c.moveTheTower) {
+      enemy->transform().Translate({0.0f, 0.0f, 3.0f});
+    } else {
+      Unit* newcomer = enemy->SpawnUnit(UnitType::Archer);
+      ASSERT_NE(newcomer, nullptr);
+      newcomer->transform().SetPosition(from + Vec3(1.0f, 0.0f, 0.0f));  // beside the warrior
+      expected = newcomer;
+      ASSERT_LT(Distance(*unit, *expected), Distance(*unit, *enemy));
+    }
+    auto* animator = unit->GetComponent<engine::Animator>();
+    while (Now() < cycleStart + attackTime - 0.05) {
+      Frames(1);
+      ASSERT_FALSE(animator->GetBool(Unit::Walk)) << "it waits out its cycle";
+      ASSERT_EQ(unit->_enemy.Get(), static_cast<IDamageable*>(enemy));
+    }
+    RunFor(0.1);
+    EXPECT_EQ(unit->_enemy.Get(), expected);
+    if (c.moveTheTower) {
+      EXPECT_TRUE(animator->GetBool(Unit::Walk)) << "it follows the tower";
+      RunFor(1.5);
+      EXPECT_GT(unit->transform().Position().z, from.z + 2.0f);
+      EXPECT_LT(Distance(*unit, *enemy), Record(UnitType::Warrior)->AttackDistance) << "and reaches it again";
+    }
+  }
 }
 
 TEST_F(UnitTest, ANearerOpponentBecomesTheTargetAtTheNextPhysicsStep) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/palette.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -74,7 +75,7 @@ class MiningTest : public PlayerTest {
     point.OnChangeAmount();
     for (int i = 0; i < units; ++i) {
       engine::GameObject& part = Make("Part", &object.transform());
-      part.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Sphere, Vec3(0.4f), engine::Palette::kRock);
+      part.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Sphere, Vec3(0.4f), content::Palette::kRock);
       point._parts[static_cast<size_t>(i)] = MiningPart{true, &part};
     }
     return point;

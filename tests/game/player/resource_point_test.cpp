@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/palette.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -56,7 +57,7 @@ class ResourcePointTest : public PlayerTest {
     for (size_t i = 0; i < detach.size(); ++i) {
       engine::GameObject& part = Make("Part" + std::to_string(i), &object.transform());
       part.transform().SetLocalPosition({static_cast<float>(i), 0.5f, 0.0f});
-      part.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Box, Vec3(0.5f), engine::Palette::kRock)
+      part.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Box, Vec3(0.5f), content::Palette::kRock)
           .SetMeshOffset({0.0f, 0.25f, 0.0f});
       point._parts[i] = MiningPart{detach[i], &part};
       parts.push_back(&part);
@@ -226,6 +227,25 @@ TEST_F(ResourcePointTest, RegrowsPartByPartAndIsMinableOnlyAfterTheLast) {
   for (engine::GameObject* part : parts) {
     EXPECT_TRUE(part->ActiveSelf());
     EXPECT_EQ(part->transform().LocalScale(), engine::kVecOne);
+  }
+}
+
+TEST_F(ResourcePointTest, EveryRespawnTimeRegrowsEveryPartToStay) {
+  // Respawn times shorter than the 0.2 s break start the regrowth while the part still shrinks;
+  // the shrink must not hide the regrown part when it would have ended.
+  for (float respawn : {0.0f, 0.1f, 0.19f, 0.2f, 0.5f, 3.0f}) {
+    SCOPED_TRACE(respawn);
+    parts.clear();
+    auto& point = MakePoint({true, true, true}, respawn, {0, 1});
+    point.Mine(3, head->transform());
+    Rt().RunFor(respawn + 3 * 0.2 + 0.5);
+    ASSERT_TRUE(point.CanMine()) << "regrowth finished";
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_TRUE(parts[i]->ActiveSelf()) << "part " << i;
+      EXPECT_EQ(parts[i]->transform().LocalScale(), engine::kVecOne) << "part " << i;
+    }
+    engine::Destroy(point.gameObject());
+    Frames(1);
   }
 }
 
