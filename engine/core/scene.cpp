@@ -369,10 +369,10 @@ void Scene::FreeDestroyed() {
   }
   _withDeadComponents.clear();
   // Freeing may destroy more (component destructors); keep going until the graveyard stays empty.
+  // Both lists keep their room from frame to frame.
   while (!_graveyard.empty()) {
-    auto dead = std::move(_graveyard);
-    _graveyard.clear();
-    dead.clear();
+    _freeing.swap(_graveyard);
+    _freeing.clear();
   }
 }
 

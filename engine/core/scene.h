@@ -110,6 +110,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> _objects;
   std::vector<GameObject*> _roots;
   std::vector<std::unique_ptr<Object>> _graveyard;
+  std::vector<std::unique_ptr<Object>> _freeing;  // the graveyard being freed
   std::vector<Handle<GameObject>> _withDeadComponents;  // compacted by FreeDestroyed
   std::vector<Scheduled> _scheduled;
   std::vector<Handle<Object>> _due;  // reused by RunScheduledDestruction
