@@ -9,6 +9,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "content/ads_interface.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
@@ -72,6 +73,12 @@ constexpr float kNextTo = 1.8f;
 constexpr float kInZone = 0.35f;
 // A level is a grid of square tiles, the level file's size.
 constexpr float kTileSize = LevelControl::LevelFile::kTileSize;
+// The stall detector: this long without progress is a stall; then the bot backs off for a
+// moment and leaves the point it was at alone for a while.
+constexpr double kStallTime = 5.0;
+constexpr float kStallMove = 1.0f;
+constexpr double kBackOffTime = 1.0;
+constexpr double kAvoidTime = 20.0;
 
 float GroundDistance(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
@@ -110,9 +117,18 @@ engine::Button* ButtonNamed(engine::GameObject& root, std::initializer_list<cons
   return nullptr;
 }
 
+// Apart from the game's seed, so that the bot's dice do not follow the game's.
+constexpr uint64_t kDiceSalt = 0xad5ad5ad5ULL;
+// About one win in three takes the x2 ad.
+constexpr double kTakeAdShare = 1.0 / 3.0;
+// An ad closed early is closed this long after it came up, at the earliest and at the latest.
+constexpr double kCloseAdEarliest = 0.5;
+constexpr double kCloseAdLatest = 2.0;
+
 }  // namespace
 
-Autoplay::Autoplay(engine::Runtime& runtime, Reporter reporter) : _runtime(runtime), _reporter(std::move(reporter)) {
+Autoplay::Autoplay(engine::Runtime& runtime, Reporter reporter)
+    : _runtime(runtime), _reporter(std::move(reporter)), _dice(runtime.Options().seed ^ kDiceSalt) {
   _handler = _runtime.AddPhaseHandler(engine::Phase::EndOfFrame, [this] { Think(); });
 }
 
@@ -141,10 +157,12 @@ void Autoplay::Think() {
     _screenSince = _runtime.UnscaledTime();
   }
   switch (now) {
+    case Screen::Consent: OnConsentWindow(); break;
     case Screen::Start: OnStartScreen(); break;
     case Screen::Playing: Play(); break;
     case Screen::Won: OnWinScreen(); break;
     case Screen::Lost: OnLoseScreen(); break;
+    case Screen::Ad: OnAd(); break;
     case Screen::None: break;
   }
 }
@@ -158,6 +176,8 @@ void Autoplay::FindScene() {
   _loseScreens = AllOf<UIS::LoseScreen>(scene);
   _inGame = scene.FindObjectOfType<UIS::InGameScreen>(true);
   _tapToStart = scene.FindObjectOfType<UIS::TapToStart>(true);
+  _consent = scene.FindObjectOfType<content::ConsentWindow>(true);
+  _adView = scene.FindObjectOfType<content::StandInAdView>(true);
   _loader = scene.FindObjectOfType<LevelControl::LevelLoader>(true);
   _spawner = scene.FindObjectOfType<BattleBehaviour::UnitSpawner>(true);
   _joystick = scene.FindObjectOfType<engine::Joystick>(true);
@@ -167,6 +187,9 @@ void Autoplay::FindScene() {
 }
 
 Autoplay::Screen Autoplay::Observe() const {
+  // The ad and the consent window lie over everything else.
+  if (_adView.Get() != nullptr && _adView->IsShown()) return Screen::Ad;
+  if (_consent.Get() != nullptr && _consent->IsShown()) return Screen::Consent;
   if (AnyActive(_winScreens)) return Screen::Won;
   if (AnyActive(_loseScreens)) return Screen::Lost;
   if (_inGame.Get() != nullptr && _inGame->gameObject().ActiveInHierarchy()) return Screen::Playing;
@@ -176,6 +199,14 @@ Autoplay::Screen Autoplay::Observe() const {
 
 void Autoplay::OnScreenChanged(Screen from, Screen to) {
   if (from == Screen::Playing) Hold();
+  if (from == Screen::Ad) ++(_closeAdAfter ? _tally.adsClosed : _tally.adsWatched);
+  // Back from the ad to the win screen it came from: the same win.
+  if (from == Screen::Ad && to == Screen::Won) return;
+  _stalls = 0;
+  _backOffUntil = -1.0;
+  _avoid = nullptr;
+  _progressAt = _runtime.GameTime();
+  _progressHeld = -1;
   _tap.reset();
   _point = nullptr;
   _zone = nullptr;
@@ -201,6 +232,7 @@ void Autoplay::OnScreenChanged(Screen from, Screen to) {
       break;
     case Screen::Won:
       ++_tally.levelsWon;
+      _takeAd = std::uniform_real_distribution<double>(0.0, 1.0)(_dice) < kTakeAdShare;
       std::snprintf(line, sizeof line, "level %d won in %.1f s with %d unit%s bought", _level, took, _levelBought,
                     _levelBought == 1 ? "" : "s");
       Report(line);
@@ -211,12 +243,37 @@ void Autoplay::OnScreenChanged(Screen from, Screen to) {
                     _levelBought == 1 ? "" : "s");
       Report(line);
       break;
+    case Screen::Ad:
+      if (std::bernoulli_distribution(0.5)(_dice)) {
+        _closeAdAfter.reset();
+        Report("level " + std::to_string(_level) + ": watching the x2 ad");
+      } else {
+        _closeAdAfter = std::uniform_real_distribution<double>(kCloseAdEarliest, kCloseAdLatest)(_dice);
+        Report("level " + std::to_string(_level) + ": closing the x2 ad early");
+      }
+      break;
+    case Screen::Consent:
     case Screen::Start:
     case Screen::None: break;
   }
 }
 
 // --- The screens around a level -----------------------------------------------------------
+
+void Autoplay::OnConsentWindow() {
+  const double now = _runtime.UnscaledTime();
+  if (now - _screenSince < kReadTime || now - _lastTap < kRetapTime) return;
+  if (engine::Button* accept = _consent.Get() != nullptr ? _consent->AcceptButton() : nullptr)
+    TapButton(engine::RectTransform::Of(accept->gameObject()));
+}
+
+void Autoplay::OnAd() {
+  const double now = _runtime.UnscaledTime();
+  // One tap on the close button, once the chosen moment has come.
+  if (!_closeAdAfter || now - _screenSince < *_closeAdAfter || _lastTap >= _screenSince) return;
+  if (engine::Button* close = _adView.Get() != nullptr ? _adView->CloseButton() : nullptr)
+    TapButton(engine::RectTransform::Of(close->gameObject()));
+}
 
 void Autoplay::OnStartScreen() {
   const double now = _runtime.UnscaledTime();
@@ -231,8 +288,10 @@ void Autoplay::OnWinScreen() {
   if (now - _screenSince < kReadTime || now - _lastTap < kRetapTime) return;
   // The choice buttons go away once one of them is taken; then the coins fly and the next
   // level comes by itself.
-  if (engine::Button* choice = ButtonNamed(screen->gameObject(), {"NoThanks", "Claim"}))
-    TapButton(engine::RectTransform::Of(choice->gameObject()));
+  engine::Button* choice = nullptr;
+  if (_takeAd) choice = ButtonNamed(screen->gameObject(), {"ClaimX2"});
+  if (choice == nullptr) choice = ButtonNamed(screen->gameObject(), {"NoThanks", "Claim"});
+  if (choice != nullptr) TapButton(engine::RectTransform::Of(choice->gameObject()));
 }
 
 void Autoplay::OnLoseScreen() {
@@ -257,6 +316,11 @@ void Autoplay::Play() {
     return;
   }
   WatchPurchase();
+  if (Stalled()) Replan();
+  if (_runtime.GameTime() < _backOffUntil) {
+    Stick(_backOff);
+    return;
+  }
   Offers(_offers);
   const std::vector<Offer>& offers = _offers;
   const bool affordable =
@@ -304,8 +368,10 @@ void Autoplay::GoMining(const std::vector<Offer>& offers) {
   const Vec3 at = point->transform().Position();
   const float distance = GroundDistance(CharacterAt(), at);
   const UnitsBehaviour::Player::Mining* mining = _mining.Get();
-  // Standing next to it while the tool works, or while the point grows back.
-  if (distance < kNextTo && ((mining != nullptr && mining->IsMining()) || !point->CanMine())) {
+  // Standing next to it while the tool works, or while the point grows back. After a stall the
+  // tool's flag is not trusted: it may never change.
+  const bool working = mining != nullptr && mining->IsMining() && _stalls == 0;
+  if (distance < kNextTo && (working || !point->CanMine())) {
     Hold();
     return;
   }
@@ -320,7 +386,13 @@ ResourcePoint* Autoplay::ChoosePoint(const std::vector<Offer>& offers) {
   ResourcePoint* regrowing = nullptr;
   float bestDistance = std::numeric_limits<float>::max();
   float regrowingDistance = bestDistance;
+  const ResourcePoint* avoid = _runtime.GameTime() < _avoidUntil ? _avoid.Get() : nullptr;
+  ResourcePoint* avoided = nullptr;
   for (ResourcePoint* point : level->gameObject().GetComponentsInChildren<ResourcePoint>()) {
+    if (point == avoid) {
+      avoided = point;
+      continue;
+    }
     const bool pays = std::any_of(offers.begin(), offers.end(),
                                   [point](const Offer& o) { return o.resource == point->ResourceType; });
     if (!pays) continue;
@@ -331,7 +403,9 @@ ResourcePoint* Autoplay::ChoosePoint(const std::vector<Offer>& offers) {
       regrowing = point, regrowingDistance = d;
     }
   }
-  // Nothing to mine right now: wait by the nearest one that grows back.
+  // Nothing to mine right now: wait by the nearest one that grows back; the one left alone after
+  // a stall only when there is no other.
+  if (best == nullptr && regrowing == nullptr) return avoided;
   return best != nullptr ? best : regrowing;
 }
 
@@ -407,6 +481,54 @@ void Autoplay::WatchPurchase() {
   } else if (_runtime.GameTime() - _tap->at > kPurchaseWait) {
     _tap.reset();
   }
+}
+
+bool Autoplay::Stalled() {
+  const double now = _runtime.GameTime();
+  const Vec3 at = CharacterAt();
+  int held = 0;
+  for (auto type : {ResourceBehaviour::ResourceType::Iron, ResourceBehaviour::ResourceType::Stone,
+                    ResourceBehaviour::ResourceType::Wood})
+    held += Held(type);
+  // Waiting by a point that grows back, or with nothing to buy, waits on a timer: not a stall.
+  const ResourcePoint* point = _point.Get();
+  Offers(_offers);
+  const bool waitingOnATimer = (point != nullptr && !point->CanMine()) || _offers.empty();
+  const bool progress = held != _progressHeld || _tally.unitsBought != _progressBought ||
+                        GroundDistance(at, _progressAt3) > kStallMove || waitingOnATimer || now < _progressAt;
+  if (progress) {
+    if (held != _progressHeld || _tally.unitsBought != _progressBought) _stalls = 0;
+    _progressAt = std::max(now, _progressAt);
+    _progressAt3 = at;
+    _progressHeld = held;
+    _progressBought = _tally.unitsBought;
+    return false;
+  }
+  return now - _progressAt > kStallTime;
+}
+
+void Autoplay::Replan() {
+  const double now = _runtime.GameTime();
+  ++_stalls;
+  ++_tally.replans;
+  engine::Log::Info("autoplay: level ", _level, ": no progress for ", kStallTime, " s; backing off and planning again");
+  // Away from what it was after, or back the way it came.
+  Vec3 from = CharacterAt();
+  Vec3 target = from;
+  if (const ResourcePoint* point = _point.Get()) target = point->transform().Position();
+  else if (const Shop::ShopItem* zone = _zone.Get()) target = zone->transform().Position();
+  Vec2 away(from.x - target.x, from.z - target.z);
+  if (glm::length(away) < 1e-3f) away = -_stick;
+  if (glm::length(away) < 1e-3f) away = Vec2(_stalls % 2 == 1 ? 1.0f : -1.0f, -1.0f);
+  _backOff = glm::normalize(away);
+  _backOffUntil = now + kBackOffTime;
+  _avoid = _point;
+  _avoidUntil = now + kAvoidTime;
+  _point = nullptr;
+  _zone = nullptr;
+  _seeking = false;
+  _tap.reset();
+  _progressAt = now + kBackOffTime;  // the back-off itself is not watched
 }
 
 Vec3 Autoplay::CharacterAt() const {

@@ -4,12 +4,15 @@
 // character, the trees and rocks, the towers and the shop panel are, what the backpack holds,
 // which screen is up) and answers with taps and the gamepad stick:
 //
+//   consent window "Accept", as a player who wants the ads' rewards would
 //   start screen   a tap in the middle of the screen
 //   playing        walk to the nearest resource point that can be mined and whose resource pays
 //                  for a unit the shop offers; stand there until a price's worth is held; walk
 //                  into the shop zone in front of a tower (the one whose lane is worst off, else
 //                  the nearest) and tap each affordable unit button; then back to mining
-//   win screen     a tap on "No, thanks" (or the plain claim)
+//   win screen     a tap on "No, thanks" (or the plain claim); on about one win in three the x2
+//                  button instead, and then the ad is either watched to its end or closed early
+//                  (after a moment of it), half and half
 //   lose screen    wait for the countdown (or tap the retry button where there is one)
 //
 // Steering is a direct seek on the ground plane toward the next tile of the shortest way over the
@@ -17,9 +20,15 @@
 // the tile next to it; with a short stuck check: when the character has hardly moved for a
 // moment (a unit in the way, a wall), it sidesteps, to the other side each time it stays stuck.
 //
-// It decides at the end of every frame; what it queues lands in the next frame's input. It uses
-// no random numbers and reads time from the runtime's clocks, so on the simulated clock the same
-// seed gives the same game. Works in the window too: a player's own drag on the joystick wins
+// A stall detector watches the play: when for a few seconds nothing changes (the backpack, the
+// purchases, where the character stands) while there is something to do, the bot stops trusting
+// what it waits on, backs off, and plans again, avoiding the resource point it was at. So it never
+// waits on a state that cannot change (the mining flag, say).
+//
+// It decides at the end of every frame; what it queues lands in the next frame's input. It never
+// draws from the game's random numbers (its ad choices come from a generator of its own, seeded
+// from the run's seed) and reads time from the runtime's clocks, so on the simulated clock the
+// same seed gives the same game. Works in the window too: a player's own drag on the joystick wins
 // over the bot's stick.
 //
 // One per runtime, destroyed before it. Survives scene reloads (it finds everything again).
@@ -28,6 +37,7 @@
 #include <functional>
 #include <compare>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +67,10 @@ namespace Shop {
 class ShopButton;
 class ShopItem;
 }  // namespace Shop
+namespace content {
+class ConsentWindow;
+class StandInAdView;
+}  // namespace content
 namespace Tamsel::UI::Scripts {
 class InGameScreen;
 class LoseScreen;
@@ -80,6 +94,9 @@ class Autoplay {
     int levelsWon = 0;
     int levelsLost = 0;
     int unitsBought = 0;
+    int replans = 0;
+    int adsWatched = 0;  // x2 ads the bot let run to their end
+    int adsClosed = 0;   // x2 ads it closed early
   };
 
   /// The pointer the bot taps with: a finger of its own, so a person's mouse in the window
@@ -96,7 +113,7 @@ class Autoplay {
   std::string Summary() const;
 
  private:
-  enum class Screen { None, Start, Playing, Won, Lost };
+  enum class Screen { None, Consent, Start, Playing, Won, Lost, Ad };
 
   struct Offer {
     Shop::ShopButton* button;
@@ -117,13 +134,18 @@ class Autoplay {
   Screen Observe() const;
   void OnScreenChanged(Screen from, Screen to);
 
+  void OnConsentWindow();
   void OnStartScreen();
   void OnWinScreen();
+  void OnAd();
   void OnLoseScreen();
   void Play();
   void GoMining(const std::vector<Offer>& offers);
   void GoShopping(const std::vector<Offer>& offers);
   void WatchPurchase();
+  /// True when the play has made no progress for too long (and there is something to do).
+  bool Stalled();
+  void Replan();
 
   /// The units the shop panel offers now, into `out` (kept from frame to frame).
   void Offers(std::vector<Offer>& out) const;
@@ -159,6 +181,8 @@ class Autoplay {
   std::vector<engine::Handle<Tamsel::UI::Scripts::LoseScreen>> _loseScreens;
   engine::Handle<Tamsel::UI::Scripts::InGameScreen> _inGame;
   engine::Handle<Tamsel::UI::Scripts::TapToStart> _tapToStart;
+  engine::Handle<content::ConsentWindow> _consent;
+  engine::Handle<content::StandInAdView> _adView;
   engine::Handle<LevelControl::LevelLoader> _loader;
   engine::Handle<BattleBehaviour::UnitSpawner> _spawner;
   engine::Handle<engine::GameObject> _character;
@@ -175,12 +199,28 @@ class Autoplay {
   double _levelStartedAt = 0.0;  // game time
   int _levelBought = 0;
 
+  // Ads: the bot's own dice, and what it chose for the win screen up and the ad on screen.
+  std::mt19937_64 _dice;
+  bool _takeAd = false;
+  std::optional<double> _closeAdAfter;  // unscaled seconds into the ad; empty: watch it to the end
+
   // Playing.
   engine::Handle<ResourceBehaviour::ResourcePoint> _point;
   engine::Handle<Shop::ShopItem> _zone;
   bool _shopping = false;
   std::optional<Tap> _tap;
   engine::Vec2 _stick{0.0f};
+
+  // Stall detection.
+  double _progressAt = 0.0;  // game time of the last progress
+  engine::Vec3 _progressAt3{0.0f};
+  int _progressHeld = -1;
+  int _progressBought = 0;
+  int _stalls = 0;  // in a row; while above 0 the mining flag is not trusted
+  double _backOffUntil = -1.0;
+  engine::Vec2 _backOff{0.0f};
+  engine::Handle<ResourceBehaviour::ResourcePoint> _avoid;
+  double _avoidUntil = -1.0;
 
   // The game level's tiles: open ground, and the tiles a rock, tree or tower stands on.
   struct Cell {

@@ -1,14 +1,20 @@
 // bridgefall: the game, in a window or headless, played by a person or by the autoplay bot.
+//
+// Start-up in stages: the command line (app/options.h), the data check (app/startup.h), then the
+// runtime, the window and the bot, and the frames until a limit, a quit or a signal.
 
+#include <csignal>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
 #include "app/autoplay.h"
+#include "app/options.h"
+#include "app/run_report.h"
+#include "app/startup.h"
 #include "content/game_scene.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -18,6 +24,19 @@
 
 namespace {
 
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void OnSignal(int signal) { g_signal = signal; }
+
+/// SIGINT and SIGTERM end the run at the end of the frame under way.
+void CatchSignals() {
+  struct sigaction action{};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
 std::filesystem::path DefaultSaveDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0')
     return std::filesystem::path(xdg) / "bridgefall";
@@ -26,46 +45,60 @@ std::filesystem::path DefaultSaveDir() {
   return std::filesystem::current_path() / "bridgefall-save";
 }
 
+/// Stages 1 and 2: the options, or the exit status of a command line that was not run.
+std::optional<app::Options> ReadCommandLine(int argc, char** argv, int& status) {
+  app::Parsed parsed = app::ParseCommandLine(argc, argv, DefaultSaveDir().string());
+  if (!parsed.out.empty()) std::cout << parsed.out;
+  if (!parsed.err.empty()) std::cerr << parsed.err << "\n";
+  status = parsed.exitCode;
+  if (!parsed.options) return std::nullopt;
+  if (std::string error = app::CheckCombination(*parsed.options); !error.empty()) {
+    std::cerr << error << "\n";
+    status = app::kRefused;
+    return std::nullopt;
+  }
+  return parsed.options;
+}
+
+/// Stage 4: frames until a limit, a quit request or a signal.
+void RunFrames(engine::Runtime& runtime, const app::Options& o, const app::RunReport* report) {
+  while (!runtime.QuitRequested() && g_signal == 0) {
+    runtime.Frame();
+    if (o.frames > 0 && runtime.FrameCount() >= o.frames) break;
+    if (o.levels > 0 && report != nullptr && report->Reported() >= o.levels) break;
+    if (o.maxGameSeconds > 0 && runtime.GameTime() + 1e-9 >= o.maxGameSeconds) break;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App cli{"Bridgefall: mine, buy units, take the enemy's towers."};
-  bool headless = false;
-  bool autoplay = false;
-  int frames = 0;
-  std::string saveDir = DefaultSaveDir().string();
-  std::string dataDir;
-  uint64_t seed = 0x5eed;
-  std::string screenshot;
-  cli.add_flag("--headless", headless, "Run without a window, on the simulated clock");
-  cli.add_flag("--autoplay", autoplay, "The bot plays (headless: one line per level event and a summary on standard output)");
-  cli.add_option("--frames", frames, "Stop after this many frames (0: run until closed)")->check(CLI::NonNegativeNumber);
-  cli.add_option("--save-dir", saveDir, "Folder for prefs.json, analytics.db and the log")->capture_default_str();
-  cli.add_option("--data-dir", dataDir, "Folder of the authored data (default: the source tree's content/data)");
-  cli.add_option("--seed", seed, "Seed of the random number generator")->capture_default_str();
-  cli.add_option("--screenshot", screenshot,
-                 "Render --frames N frames (default 1) in the window, write the last one to this PNG file and exit");
-  CLI11_PARSE(cli, argc, argv);
-  if (!screenshot.empty() && headless) {
-    std::cerr << "bridgefall: --screenshot draws in the window; leave out --headless\n";
-    return 2;
-  }
-  if (!screenshot.empty() && frames == 0) frames = 1;
+  int status = 0;
+  const std::optional<app::Options> read = ReadCommandLine(argc, argv, status);
+  if (!read) return status;
+  const app::Options& o = *read;
 
-  engine::RuntimeOptions options;
-  // A screenshot run is reproducible: the same frames on the simulated clock whatever the machine.
-  options.simulatedClock = headless || !screenshot.empty();
-  options.saveDir = saveDir;
-  options.dataDir = dataDir;
-  options.seed = seed;
-  engine::Runtime runtime(options);
+  // Stage 3: data the game would refuse, before anything is written.
+  if (engine::Status data = app::CheckData(o.dataDir); !data) {
+    std::cerr << data.ErrorMessage() << "\n";
+    return app::kRefused;
+  }
+  if (o.headless && !o.Limited())
+    std::cerr << "bridgefall: no --frames, --levels or --max-game-seconds: running until interrupted (Ctrl+C)\n";
+
+  const bool printing = o.json || (o.autoplay && o.headless);
+  // The report's lines are on standard output; the log file still gets every line.
+  if (printing) engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+
+  engine::Runtime runtime(app::RuntimeOptionsFor(o));
+  runtime.SetTimeScale(o.timeScale);
   content::RegisterScenes(runtime);
 
 #if BF_HAVE_RENDER
   std::unique_ptr<render::GameWindow> window;  // goes before the runtime
-  if (!headless) {
+  if (!o.headless) {
     render::WindowOptions windowOptions;
-    windowOptions.vsync = screenshot.empty();  // a screenshot run need not wait for the display
+    windowOptions.vsync = o.screenshot.empty();  // a screenshot run need not wait for the display
     auto opened = render::GameWindow::Open(runtime, windowOptions);
     if (!opened) {
       std::cerr << "bridgefall: " << opened.ErrorMessage() << "\n";
@@ -74,40 +107,49 @@ int main(int argc, char** argv) {
     window = std::move(opened.Value());
   }
 #else
-  if (!headless) {
+  if (!o.headless) {
     std::cerr << "bridgefall: this build has no window (SDL2, libepoxy or Dear ImGui was missing); run with --headless\n";
     return 1;
   }
 #endif
+  CatchSignals();  // after the window, whose library has handlers of its own
+
   std::unique_ptr<app::Autoplay> bot;  // goes before the runtime
-  if (autoplay) {
-    app::Autoplay::Reporter report;
-    if (headless) {
-      report = [](const std::string& line) { std::cout << line << std::endl; };
-      // The demo's lines are on standard output; the log file still gets every line.
-      engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
-    }
-    bot = std::make_unique<app::Autoplay>(runtime, std::move(report));
+  if (o.autoplay) {
+    app::Autoplay::Reporter events;
+    if (printing && o.verbose) events = [](const std::string& line) { std::cout << line << '\n'; };
+    bot = std::make_unique<app::Autoplay>(runtime, std::move(events));
   }
+  std::unique_ptr<app::RunReport> report;  // goes before the runtime
+  if (o.autoplay || o.json || o.levels > 0) {
+    report = std::make_unique<app::RunReport>(runtime, bot.get(), [&o, printing](const app::LevelRecord& r) {
+      const std::string human = app::RunReport::Human(r);
+      engine::Log::Info(human);
+      if (printing) std::cout << (o.json ? app::RunReport::Json(r) : human) << std::endl;
+    });
+  }
+
+  const auto wallStart = std::chrono::steady_clock::now();
   runtime.LoadSceneNow(content::kGameScene);
-  if (frames > 0) {
-    runtime.RunFrames(frames);
-  } else {
-    while (!runtime.QuitRequested()) runtime.Frame();
+  if (runtime.QuitRequested()) return app::kRefused;  // the scene refused its data (logged)
+  RunFrames(runtime, o, report.get());
+  if (g_signal != 0) engine::Log::Info("stopped by signal ", static_cast<int>(g_signal), " at frame ", runtime.FrameCount());
+
+  if (report) {
+    report->Flush();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const app::RunTotals totals = report->Totals(wall);
+    engine::Log::Info(app::RunReport::Human(totals));
+    if (printing) std::cout << (o.json ? app::RunReport::Json(totals) : app::RunReport::Human(totals)) << std::endl;
   }
-  if (bot) {
-    if (headless)
-      std::cout << bot->Summary() << std::endl;
-    else
-      engine::Log::Info(bot->Summary());
-  }
+  if (bot) engine::Log::Info(bot->Summary());
 #if BF_HAVE_RENDER
-  if (!screenshot.empty()) {
-    if (engine::Status s = window->SaveScreenshot(screenshot); !s) {
+  if (!o.screenshot.empty()) {
+    if (engine::Status s = window->SaveScreenshot(o.screenshot); !s) {
       std::cerr << "bridgefall: " << s.ErrorMessage() << "\n";
       return 1;
     }
   }
 #endif
-  return 0;
+  return g_signal != 0 ? 128 + static_cast<int>(g_signal) : 0;
 }

@@ -1,7 +1,14 @@
 // The frame loop's own cost: per component with an every-frame hook, and per routine waiting for
 // the next physics step. Reported as nanoseconds per item per frame.
+//
+// The result line `component_loop`: a frame's Update calls over 10,000 components, per component
+// (the empty scene's frame taken off), against its floor, the same virtual call over a plain
+// array of the same number of heap objects.
 
 #include <memory>
+#include <vector>
+
+#include "bench/bench_line.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,10 +71,46 @@ void BM_FixedStepRoutines(benchmark::State& state) {
 }
 BENCHMARK(BM_FixedStepRoutines)->Arg(10000);
 
+// What a component's Update does, without the engine.
+struct PlainSpinner {
+  virtual ~PlainSpinner() = default;
+  virtual void Update() { ++count; }
+  int count = 0;
+};
+
+void ComponentLoopLine() {
+  constexpr int kComponents = 10000;
+  constexpr int kFrames = 200;
+  constexpr int kRuns = 7;
+  double emptyFrame = 0.0, fullFrame = 0.0;
+  {
+    Runtime rt;
+    rt.Frame();
+    emptyFrame = bench::MedianSeconds(kRuns, [&] { rt.RunFrames(kFrames); }) / kFrames;
+  }
+  {
+    Runtime rt;
+    for (int i = 0; i < kComponents; ++i) rt.GetScene().CreateObject("spinner").AddComponent<Spinner>();
+    rt.Frame();  // Start
+    fullFrame = bench::MedianSeconds(kRuns, [&] { rt.RunFrames(kFrames); }) / kFrames;
+  }
+  std::vector<std::unique_ptr<PlainSpinner>> plain;
+  for (int i = 0; i < kComponents; ++i) plain.push_back(std::make_unique<PlainSpinner>());
+  const double plainFrame = bench::MedianSeconds(kRuns, [&] {
+    for (int f = 0; f < kFrames; ++f) {
+      for (auto& p : plain) p->Update();
+      benchmark::ClobberMemory();
+    }
+  }) / kFrames;
+  const double perComponent = (fullFrame - emptyFrame) / kComponents * 1e9;
+  bench::PrintLine("component_loop", perComponent, "ns", plainFrame / kComponents * 1e9);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Log::SetConsoleLevel(LogLevel::Warning);
+  ComponentLoopLine();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -5,6 +5,12 @@
 //   BRIDGEFALL_ADS_SDK_KEY
 //   BRIDGEFALL_ADS_{INTERSTITIAL,REWARDED,BANNER}_ID_{ANDROID,IOS}
 // Neither the key nor the ids are ever written to the log or into an error message.
+//
+// Two more variables script the stand-in network for tests and demos, over the file:
+//   BRIDGEFALL_ADS_CONSENT_STATE  unknown | applies | doesNotApply (what the SDK reports)
+//   BRIDGEFALL_ADS_OUTCOME        how a shown ad goes when nobody taps it:
+//                                 watched (to the end) | closedEarly | click | failDisplay |
+//                                 noFill (no load ever fills)
 
 #include <filesystem>
 #include <functional>

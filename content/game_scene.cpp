@@ -13,6 +13,7 @@
 #include "framework/ui/progress_bar.h"
 #include "framework/ui/tap_to_start.h"
 #include "framework/ui/ui_manager.h"
+#include "content/ads_interface.h"
 #include "content/level_scene.h"
 #include "content/resource_panel.h"
 #include "content/rewards_scene.h"
@@ -28,6 +29,7 @@
 //   3. the resource counters with the backpack, and the shop panel, content/shop_panel.cpp
 //   4. the ad manager and the rewards interface (wallet, coins, end screens, leaderboards,
 //      cheat menu), content/rewards_scene.cpp
+//   5. the consent window and the stand-in ad, over everything, content/ads_interface.cpp
 
 namespace content {
 
@@ -135,6 +137,7 @@ void BuildGameScene(engine::Scene& scene) {
   AddShopPanel(scene, loader);
   if (!AddAdManager(scene)) return;  // the ad settings could not be read; the runtime quits
   AddRewardsInterface(scene);
+  AddAdsInterface(scene);
 }
 
 void RegisterScenes(engine::Runtime& runtime) {

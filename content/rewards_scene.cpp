@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/view/camera.h"
+#include "framework/ads/ad_manager.h"
 #include "framework/flow/communicator.h"
 #include "framework/ui/announcer.h"
 #include "framework/ui/cheat_menu.h"
@@ -76,21 +77,6 @@ GameObject& Element(engine::Scene& scene, const std::string& name, GameObject& p
   rect.SetSizeDelta(size);
   rect.SetAnchoredPosition(offset);
   return object;
-}
-
-GameObject& Stretched(engine::Scene& scene, const std::string& name, GameObject& parent) {
-  GameObject& object = scene.CreateObject(name, &parent.transform());
-  engine::RectTransform::Of(object).Stretch();
-  return object;
-}
-
-engine::Text& Label(GameObject& object, int fontSize, const std::string& text, Vec4 color = kWhite) {
-  auto& label = object.AddComponent<engine::Text>();
-  label.SetFontSize(fontSize);
-  label.SetText(text);
-  label.SetColor(color);
-  label.SetRaycastTarget(false);
-  return label;
 }
 
 engine::Button& MakeButton(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 size,
@@ -280,7 +266,7 @@ void AddCheatMenu(engine::Scene& scene, GameObject& root) {
   GameObject& holder = Stretched(scene, "CheatMenu", root);
   auto& menu = holder.AddComponent<UIS::CheatMenu>();
 
-  GameObject& window = Element(scene, "CheatMenuWindow", holder, {0.5f, 0.5f}, {760.0f, 1180.0f});
+  GameObject& window = Element(scene, "CheatMenuWindow", holder, {0.5f, 0.5f}, {760.0f, 1320.0f});
   window.SetActive(false);
   menu.CheatMenuGO = &window;
   Picture(window, kPanel, "square", true);
@@ -312,6 +298,11 @@ void AddCheatMenu(engine::Scene& scene, GameObject& root) {
       {"SMALL LEADERBOARD",
        [menuHandle] {
          if (auto* m = menuHandle.Get()) m->ToggleSmallLeaderboard();
+       }},
+      // Forgets the stored consent (from the next run) and puts the question again at once.
+      {"AD CONSENT",
+       [] {
+         if (auto* ads = Tamsel::Scripts::Ads::AdManager::Instance.Get()) ads->ReviewConsent();
        }},
       {"CLOSE",
        [menuHandle] {

@@ -22,4 +22,19 @@ engine::Image& Picture(engine::GameObject& object, engine::Vec4 color, std::stri
   return image;
 }
 
+engine::GameObject& Stretched(engine::Scene& scene, const std::string& name, engine::GameObject& parent) {
+  engine::GameObject& object = scene.CreateObject(name, &parent.transform());
+  engine::RectTransform::Of(object).Stretch();
+  return object;
+}
+
+engine::Text& Label(engine::GameObject& object, int fontSize, const std::string& text, engine::Vec4 color) {
+  auto& label = object.AddComponent<engine::Text>();
+  label.SetFontSize(fontSize);
+  label.SetText(text);
+  label.SetColor(color);
+  label.SetRaycastTarget(false);
+  return label;
+}
+
 }  // namespace content

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/core/math.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace content {
 
@@ -20,5 +22,12 @@ engine::RectTransform& Place(engine::GameObject& object, engine::Vec2 anchor, en
 /// lies below (the joystick, another element) unless it `catchesPointer`.
 engine::Image& Picture(engine::GameObject& object, engine::Vec4 color, std::string sprite = {},
                        bool catchesPointer = false);
+
+/// A child of `parent` whose rect covers it.
+engine::GameObject& Stretched(engine::Scene& scene, const std::string& name, engine::GameObject& parent);
+
+/// A text of `fontSize` saying `text` in `color` on the object; presses go through it.
+engine::Text& Label(engine::GameObject& object, int fontSize, const std::string& text,
+                    engine::Vec4 color = engine::Vec4(1.0f));
 
 }  // namespace content

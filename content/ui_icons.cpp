@@ -129,7 +129,8 @@ Icon Hand() {
 Icon Play() {
   Builder b("play");
   b.Add(RoundedBox(0.0f, 0.12f, 1.0f, 0.88f, {0.16f, 0.16f}));
-  b.Add({{0.4f, 0.3f}, {0.4f, 0.7f}, {0.7f, 0.5f}}, -0.95f);
+  // A dark play mark: lightened, it vanishes into the white card.
+  b.Add({{0.4f, 0.3f}, {0.4f, 0.7f}, {0.7f, 0.5f}}, 0.28f);
   return b.icon;
 }
 

@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <iomanip>
+#include <vector>
 #include <fstream>
 #include <sstream>
 
@@ -24,9 +27,114 @@ Prefs::Prefs(fs::path file) : _file(std::move(file)) {
 
 Prefs& Prefs::Current() { return Runtime::Current().GetPrefs(); }
 
+namespace {
+
+std::map<std::string, PrefsRule>& Rules() {
+  static std::map<std::string, PrefsRule> rules;
+  return rules;
+}
+
+std::string Number(double v) {
+  std::ostringstream out;
+  out << std::setprecision(10) << v;
+  return out.str();
+}
+
+bool Breaks(const std::variant<int32_t, float, std::string>& value, const PrefsRule& rule) {
+  switch (rule.kind) {
+    case PrefsRule::Kind::Int: {
+      const auto* v = std::get_if<int32_t>(&value);
+      return v == nullptr || *v < rule.minimum || *v > rule.maximum;
+    }
+    case PrefsRule::Kind::Float: {
+      // A whole number is a fine float.
+      double d = 0.0;
+      if (const auto* f = std::get_if<float>(&value)) d = *f;
+      else if (const auto* i = std::get_if<int32_t>(&value)) d = *i;
+      else return true;
+      return !std::isfinite(d) || d < rule.minimum || d > rule.maximum;
+    }
+    case PrefsRule::Kind::String: {
+      const auto* v = std::get_if<std::string>(&value);
+      return v == nullptr || static_cast<double>(v->size()) > rule.maximum;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PrefsRule::Describe() const {
+  switch (kind) {
+    case Kind::Int: return "a whole number from " + Number(minimum) + " to " + Number(maximum);
+    case Kind::Float: return "a number from " + Number(minimum) + " to " + Number(maximum);
+    case Kind::String: return "a text of at most " + Number(maximum) + " characters";
+  }
+  return {};
+}
+
+void Prefs::Register(const std::string& key, PrefsRule rule) {
+  Rules()[key] = rule;
+  if (Runtime::Exists()) Runtime::Current().GetPrefs().Enforce(key, rule);
+}
+
+const PrefsRule* Prefs::RuleOf(const std::string& key) {
+  auto it = Rules().find(key);
+  return it == Rules().end() ? nullptr : &it->second;
+}
+
+fs::path Prefs::AsideName(const std::string& tag) const {
+  std::error_code ec;
+  const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  fs::path aside = _file;
+  aside += "." + tag + "-" + std::to_string(stamp);
+  for (int n = 2; fs::exists(aside, ec); ++n) {  // never overwrite an earlier one
+    aside = _file;
+    aside += "." + tag + "-" + std::to_string(stamp) + "-" + std::to_string(n);
+  }
+  return aside;
+}
+
+void Prefs::MoveAside(const std::string& reason) {
+  std::error_code ec;
+  _values.clear();
+  const fs::path aside = AsideName("unreadable");
+  fs::rename(_file, aside, ec);
+  Log::Warning("prefs: ", _file.string(), " could not be read (", reason, "); moved it to ", aside.string(),
+               " and started from defaults");
+}
+
+bool Prefs::Enforce(const std::string& key, const PrefsRule& rule) {
+  auto it = _values.find(key);
+  if (it == _values.end() || !Breaks(it->second, rule)) return false;
+  _values.erase(it);
+  Drop(key, rule.Describe());
+  return true;
+}
+
+void Prefs::Drop(const std::string& key, const std::string& expected) {
+  std::error_code ec;
+  if (_copiedAside.empty() && !_file.empty() && fs::exists(_file, ec)) {
+    // Kept as it was, before anything is dropped or written over it.
+    _copiedAside = AsideName("invalid");
+    fs::copy_file(_file, _copiedAside, ec);
+    if (ec) _copiedAside = "(not copied: " + ec.message() + ")";
+  }
+  Log::Warning("prefs: \"", key, "\" in ", _file.string(), " is not ", expected, "; using its default",
+               _copiedAside.empty() ? std::string() : " (the file was copied to " + _copiedAside.string() + ")");
+}
+
 void Prefs::Load() {
   std::error_code ec;
   if (!fs::exists(_file, ec)) return;
+  const std::uintmax_t size = fs::file_size(_file, ec);
+  if (ec || size > kMaxFileBytes) {
+    MoveAside(ec ? "not a readable file" : std::to_string(size) + " bytes, over the limit of " +
+                                               std::to_string(kMaxFileBytes));
+    return;
+  }
   std::ifstream in(_file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -36,34 +144,34 @@ void Prefs::Load() {
     if (!j.is_object()) {
       reason = "the file does not hold a JSON object";
     } else {
+      std::vector<std::string> odd;
       for (auto& [key, v] : j.items()) {
-        if (v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX)
+        if (v.is_number_unsigned() && v.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX))
+          _values[key] = static_cast<int32_t>(v.get<uint64_t>());
+        else if (v.is_number_integer() && !v.is_number_unsigned() && v.get<int64_t>() >= INT32_MIN &&
+                 v.get<int64_t>() <= INT32_MAX)
           _values[key] = static_cast<int32_t>(v.get<int64_t>());
-        else if (v.is_number_float())
-          _values[key] = v.get<float>();
+        else if (v.is_number_float() && std::isfinite(v.get<double>()) &&
+                 std::abs(v.get<double>()) <= std::numeric_limits<float>::max())
+          _values[key] = static_cast<float>(v.get<double>());
         else if (v.is_string())
           _values[key] = v.get<std::string>();
         else
-          Log::Warning("prefs: ignoring key \"", key, "\" in ", _file.string(), ": not an integer, float or text");
+          odd.push_back(key);
+      }
+      for (const auto& [key, rule] : Rules()) Enforce(key, rule);
+      // Not a value the store can hold (true, null, a list, a number beyond 32 bits): dropped
+      // like a value that breaks its rule.
+      for (const auto& key : odd) {
+        const PrefsRule* rule = RuleOf(key);
+        Drop(key, rule != nullptr ? rule->Describe() : "a whole number of 32 bits, a number or a text");
       }
       return;
     }
-  } catch (const nlohmann::json::exception& e) {
+  } catch (const std::exception& e) {
     reason = e.what();
   }
-  _values.clear();
-  const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-  fs::path aside = _file;
-  aside += ".unreadable-" + std::to_string(stamp);
-  for (int n = 2; fs::exists(aside, ec); ++n) {  // never overwrite an earlier one
-    aside = _file;
-    aside += ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
-  }
-  fs::rename(_file, aside, ec);
-  Log::Warning("prefs: ", _file.string(), " could not be read (", reason, "); moved it to ", aside.string(),
-               " and started from defaults");
+  MoveAside(reason);
 }
 
 int32_t Prefs::GetInt(const std::string& key, int32_t defaultValue) const {

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cstdio>
+#include <cmath>
 #include <system_error>
 
+#include "engine/core/data.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
@@ -31,13 +34,21 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
   if (!_options.saveDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(_options.saveDir, ec);
-    if (_options.logToFile) Log::SetFile(_options.saveDir / "bridgefall.log");
+    if (_options.logToFile) {
+      Log::SetFile(_options.saveDir / "bridgefall.log");
+      char seed[32];
+      std::snprintf(seed, sizeof seed, "%#llx", static_cast<unsigned long long>(_options.seed));
+      Log::StartRun(_options.program + ", seed " + seed + ", data " + Data::Root().string() + ", save " +
+                    _options.saveDir.string() + (_options.simulatedClock ? ", simulated clock" : ", real clock"));
+    }
     _prefs = std::make_unique<Prefs>(_options.saveDir / "prefs.json");
   } else {
     _prefs = std::make_unique<Prefs>();
   }
   _scene = std::make_unique<Scene>();
   _startTicks = _lastTicks = NowTicks();
+  _launchedAt = std::chrono::system_clock::now();
+  Log::SetGameTime(0.0);
 }
 
 Runtime::~Runtime() {
@@ -57,6 +68,13 @@ Runtime& Runtime::Current() {
 }
 
 bool Runtime::Exists() { return g_current != nullptr; }
+
+std::chrono::system_clock::time_point Runtime::LocalNow() const {
+  if (!_options.simulatedClock) return std::chrono::system_clock::now();
+  // Rounded to whole microseconds: two frames a whole number of seconds apart are exactly that.
+  const auto micros = std::chrono::microseconds(std::llround(_unscaledTime * 1e6));
+  return _launchedAt + std::chrono::duration_cast<std::chrono::system_clock::duration>(micros);
+}
 
 double Runtime::RealtimeSinceStartup() const {
   if (_options.simulatedClock) return _unscaledTime;
@@ -135,8 +153,9 @@ void Runtime::AdvanceClocks() {
   ++_frameCount;
   _unscaledDeltaTime = real;
   _unscaledTime += real;
-  _deltaTime = std::min(real, kMaxDeltaTime) * _timeScale;
+  _deltaTime = std::min(std::min(real, kMaxDeltaTime) * _timeScale, kMaxStepsPerFrame * kFixedDeltaTime);
   _gameTime += _deltaTime;
+  Log::SetGameTime(_gameTime);
 }
 
 void Runtime::Frame() {

@@ -16,9 +16,11 @@
 //  10. routines waiting for the end of the frame
 //  11. scheduled destruction, freeing, scene loading, preference saving
 //
-// Game time advances by the frame's delta (capped at 0.1 s) times the time scale. The simulated
-// clock (headless) makes every frame exactly 1/60 s.
+// Game time advances by the frame's delta (capped at 0.1 s) times the time scale, and by no more
+// than kMaxStepsPerFrame physics steps, so a large time scale cannot stall a frame. The simulated
+// clock (headless) makes every frame exactly 1/60 s; it owns the date-time too (LocalNow).
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -46,6 +48,8 @@ struct RuntimeOptions {
   std::filesystem::path dataDir;
   uint64_t seed = 0x5eedULL;
   bool logToFile = true;
+  /// Named with the version on the log's "run start:" line.
+  std::string program = "bridgefall";
 };
 
 /// Something the runtime owns for its whole life (physics world, tween system...).
@@ -59,6 +63,7 @@ class Runtime {
   static constexpr double kFixedDeltaTime = 0.02;
   static constexpr double kMaxDeltaTime = 0.1;
   static constexpr double kSimulatedFrame = 1.0 / 60.0;
+  static constexpr int kMaxStepsPerFrame = 8;
 
   explicit Runtime(RuntimeOptions options = {});
   ~Runtime();
@@ -93,6 +98,10 @@ class Runtime {
   void SetTimeScale(double scale) { _timeScale = scale < 0 ? 0 : scale; }
   int64_t FrameCount() const { return _frameCount; }
   bool InFixedStep() const { return _inFixedStep; }
+  /// The date-time the game reads (a level's start, an event's time). On the simulated clock:
+  /// the launch date-time advanced by the unscaled time, to the microsecond, so a headless
+  /// level's seconds are its frames' and never run backwards; otherwise the system clock.
+  std::chrono::system_clock::time_point LocalNow() const;
 
   // Services.
   template <class T>
@@ -176,6 +185,7 @@ class Runtime {
   int64_t _frameCount = 0;
   bool _inFixedStep = false;
   bool _quit = false;
+  std::chrono::system_clock::time_point _launchedAt;
   int64_t _startTicks = 0;
   int64_t _lastTicks = 0;
   std::string _lastSaveError;
@@ -192,6 +202,10 @@ inline double FixedDeltaTime() { return Runtime::kFixedDeltaTime; }
 inline double TimeScale() { return Runtime::Current().TimeScale(); }
 inline void SetTimeScale(double s) { Runtime::Current().SetTimeScale(s); }
 inline int64_t FrameCount() { return Runtime::Current().FrameCount(); }
+/// The runtime's date-time, or the system clock's when no runtime exists.
+inline std::chrono::system_clock::time_point LocalNow() {
+  return Runtime::Exists() ? Runtime::Current().LocalNow() : std::chrono::system_clock::now();
+}
 }  // namespace Time
 
 inline Scene& CurrentScene() { return Runtime::Current().GetScene(); }

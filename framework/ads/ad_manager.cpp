@@ -109,6 +109,7 @@ void AdManager::AdsInitialize(kits::ads::SdkConfiguration) {
 }
 
 void AdManager::OnSdkInitialized(kits::ads::SdkConfiguration configuration) {
+  _sdkReady = true;
   if (configuration.ConsentDialogState == kits::ads::ConsentDialogState::Applies) {
     AdsInitialize(configuration);
     if (!IsConsentApplied()) SetIsConsentApplied(true);
@@ -120,10 +121,35 @@ void AdManager::OnSdkInitialized(kits::ads::SdkConfiguration configuration) {
 }
 
 void AdManager::ConsentAccept() {
+  _consentAskedAgain = false;
   SetIsConsentApplied(true);
   kits::ads::AdSdk::Instance().SetHasUserConsent(true);
   AdsInitialize({});
   StartCoroutine(DelayAnalyticsStart(false));
+}
+
+bool AdManager::ShouldAskForConsent() const {
+  return _checkConsentFlow && _sdkReady && !_consentPostponed && !IsConsentApplied();
+}
+
+void AdManager::ConsentPostpone() {
+  _consentPostponed = true;
+  _consentAskedAgain = false;
+}
+
+void AdManager::WithdrawConsent() {
+  SetIsConsentApplied(false);
+  kits::ads::AdSdk::Instance().SetHasUserConsent(false);
+}
+
+void AdManager::AskForConsentAgain() {
+  _consentPostponed = false;
+  _consentAskedAgain = true;
+}
+
+void AdManager::ReviewConsent() {
+  WithdrawConsent();
+  AskForConsentAgain();
 }
 
 engine::Routine AdManager::DelayAnalyticsStart(bool skipDelay) {

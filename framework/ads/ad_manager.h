@@ -94,6 +94,23 @@ class AdManager final : public engine::Component {
   /// the formats and, one second later, switches on the held-back objects.
   void ConsentAccept();
 
+  // --- The consent window's questions, and a settings menu's --------------------------------
+  /// Whether the player is to be asked: the consent flow is on, the SDK is ready, no consent is
+  /// stored and the question was not put off this run (or was asked again since).
+  bool ShouldAskForConsent() const;
+  /// The question was asked again from a menu (not only at start-up); cleared by the answer.
+  bool ConsentAskedAgain() const { return _consentAskedAgain; }
+  /// The player put the question off ("Not now"): not asked again this run, no ads this run.
+  void ConsentPostpone();
+  /// Forgets the stored consent and tells the SDK. The formats already initialised stay so:
+  /// the withdrawal takes effect from the next run.
+  void WithdrawConsent();
+  /// Asks the player again, at once.
+  void AskForConsentAgain();
+  /// A menu's "ad consent" entry: withdraws the stored consent and asks again at once, so an
+  /// "Accept" keeps the ads and a "Not now" leaves them off from the next run.
+  void ReviewConsent();
+
  protected:
   /// Builds the formats, becomes Instance, gives the SDK its key and starts it.
   void Awake() override;
@@ -112,6 +129,10 @@ class AdManager final : public engine::Component {
 
   bool IsConsentApplied() const;
   void SetIsConsentApplied(bool value);
+
+  bool _sdkReady = false;
+  bool _consentPostponed = false;
+  bool _consentAskedAgain = false;
 };
 
 }  // namespace Tamsel::Scripts::Ads

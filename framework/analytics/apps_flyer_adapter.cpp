@@ -51,7 +51,7 @@ int32_t PlayTimeSeconds() {
   const auto start = Progress().StartLevelTime();
   if (!start) return 0;
   const double seconds =
-      std::chrono::duration<double>(std::chrono::system_clock::now() - *start).count();
+      std::chrono::duration<double>(engine::Time::LocalNow() - *start).count();
   const double clamped = std::clamp(std::trunc(seconds), static_cast<double>(std::numeric_limits<int32_t>::min()),
                                     static_cast<double>(std::numeric_limits<int32_t>::max()));
   return static_cast<int32_t>(clamped);

@@ -94,7 +94,9 @@ void MetricaEventComposer::Report() {
   std::optional<std::string> error;
   try {
     auto& client = kits::analytics::AnalyticsClient::Instance();
-    if (engine::Status s = client.ReportEvent(GetEventName(_adsEventType), _eventContainer); !s)
+    // The level events go with the counters they describe: journaled, sent exactly once.
+    const bool durable = _adsEventType == AdsEventType::LevelStart || _adsEventType == AdsEventType::LevelFinish;
+    if (engine::Status s = client.ReportEvent(GetEventName(_adsEventType), _eventContainer, durable); !s)
       error = s.ErrorMessage();
   } catch (const std::exception& e) {
     error = e.what();
@@ -104,14 +106,12 @@ void MetricaEventComposer::Report() {
 
 void MetricaEventComposer::ReportImmediate() {
   Report();
-  std::optional<std::string> error;
+  // A failing send is said by the client, once, and again once it works: not at every try.
   try {
-    if (engine::Status s = kits::analytics::AnalyticsClient::Instance().SendEventsBuffer(); !s)
-      error = s.ErrorMessage();
+    (void)kits::analytics::AnalyticsClient::Instance().SendEventsBuffer();
   } catch (const std::exception& e) {
-    error = e.what();
+    engine::Log::Info("AppMetrica SendEventsBuffer error. ", e.what());
   }
-  if (error) engine::Log::Info("AppMetrica SendEventsBuffer error. ", *error);
 }
 
 }  // namespace Tamsel::Scripts::AppMetricaHelper::Core

@@ -5,8 +5,10 @@
 //
 //   MetricaEventComposer(AdsEventType::RateUs).SetReason("menu").SetResult(5).Report();
 //
-// Sending never fails loudly: a client error becomes one information line in the log. Setter
-// misuse (a value outside its enumeration, a key added twice) throws to the caller.
+// Sending never fails loudly: a report the client refuses becomes one information line in the
+// log; a failing send is said by the client, once, with one more line when it works again.
+// level_start and level_finish are durable (journaled with the counters, sent exactly once).
+// Setter misuse (a value outside its enumeration, a key added twice) throws to the caller.
 
 #include <cstdint>
 #include <string>
@@ -47,7 +49,7 @@ class MetricaEventComposer {
 
   /// Hands the event to the analytics client's buffer. Errors are logged and swallowed.
   void Report();
-  /// Report(), then asks the client to send its buffer now. Errors are logged and swallowed.
+  /// Report(), then asks the client to send its buffer now (unless a send hold is on).
   void ReportImmediate();
 
   const kits::analytics::EventParams& Parameters() const { return _eventContainer; }

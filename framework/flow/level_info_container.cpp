@@ -1,12 +1,14 @@
 #include "framework/flow/level_info_container.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
 #include "framework/analytics/apps_flyer_adapter.h"
 #include "framework/flow/communicator.h"
+#include "kits/analytics/analytics_client.h"
 
 namespace Tamsel::Scripts {
 
@@ -18,6 +20,15 @@ constexpr const char* kCurrentLevelKey = "CurrentLevel";
 constexpr const char* kLevelNumberKey = "LevelNumber";
 constexpr const char* kPlayedLevelsCountKey = "playedLevelsCount";
 constexpr const char* kLevelLoopKey = "LevelLoop";
+
+// What a stored counter may hold; anything else in prefs.json reads as the counter's default.
+[[maybe_unused]] const bool kRulesRegistered = [] {
+  engine::Prefs::Register(kCurrentLevelKey, engine::PrefsRule::Int(0));
+  engine::Prefs::Register(kLevelNumberKey, engine::PrefsRule::Int(1));
+  engine::Prefs::Register(kPlayedLevelsCountKey, engine::PrefsRule::Int(0));
+  engine::Prefs::Register(kLevelLoopKey, engine::PrefsRule::Int(1));
+  return true;
+}();
 
 // The record's values of the run, kept by the runtime: a new run starts from scratch.
 struct RunValues final : engine::Service {
@@ -63,7 +74,12 @@ void LevelInfoContainer::Initialize(int32_t levelsAmount, std::function<std::str
   run.CurrentUILevel = LevelNumber();
 
   AppsFlyerAdapter::SetLevelProgress(&kProgress);
-  if (AnalyticsEnabled()) AppsFlyerAdapter::Initialize();
+  if (AnalyticsEnabled()) {
+    AppsFlyerAdapter::Initialize();
+    // Level events a killed run left in the journal go now.
+    auto& client = kits::analytics::AnalyticsClient::Instance();
+    if (client.BufferedCount() > 0) (void)client.SendEventsBuffer();
+  }
 }
 
 int32_t LevelInfoContainer::CurrentLevel() { return engine::Prefs::Current().GetInt(kCurrentLevelKey, 0); }
@@ -91,14 +107,18 @@ std::string LevelInfoContainer::GetComplexity() {
 bool LevelInfoContainer::AnalyticsEnabled() { return Communicator::Instance().EnableAppmetrica; }
 
 void LevelInfoContainer::OnStart() {
-  SetPlayedLevelsCount(PlayedLevelsCount() + 1);
-  SetStartLevelTime(std::chrono::system_clock::now());
+  SetPlayedLevelsCount(engine::SaturatingAdd(PlayedLevelsCount(), 1));
+  SetStartLevelTime(engine::Time::LocalNow());
   if (AnalyticsEnabled()) AppsFlyerAdapter::OnGameStart();
 }
 
 void LevelInfoContainer::OnWin() {
+  // The finish event and the counters of the win reach prefs.json in one write, before the store:
+  // a kill in between can neither lose the event nor replay the win.
+  std::optional<kits::analytics::AnalyticsClient::SendHold> hold;
+  if (AnalyticsEnabled()) hold.emplace(kits::analytics::AnalyticsClient::Instance());
   if (AnalyticsEnabled()) AppsFlyerAdapter::OnGameEnd(EndGameType::Win);
-  SetLevelNumber(LevelNumber() + 1);
+  SetLevelNumber(engine::SaturatingAdd(LevelNumber(), 1));
   SetReplaysForWatchingAds(0);
   ChangeLevelNumber();
 }
@@ -112,7 +132,7 @@ void LevelInfoContainer::OnRestart() {
   SetReplaysForWatchingAds(0);
 }
 
-void LevelInfoContainer::OnReplayForWatchingAd() { SetReplaysForWatchingAds(ReplaysForWatchingAds() + 1); }
+void LevelInfoContainer::OnReplayForWatchingAd() { SetReplaysForWatchingAds(engine::SaturatingAdd(ReplaysForWatchingAds(), 1)); }
 
 void LevelInfoContainer::ChangeLevelNumber() {
   const RunValues& run = Run();
@@ -120,10 +140,10 @@ void LevelInfoContainer::ChangeLevelNumber() {
   // tutorial levels would otherwise make this search endless; it stops where it started instead.
   const int32_t steps = std::max(run._levelsAmount, 1);
   for (int32_t step = 0; step < steps; ++step) {
-    int32_t next = CurrentLevel() + 1;
+    int32_t next = engine::SaturatingAdd(CurrentLevel(), 1);
     if (next >= run._levelsAmount) {
       next = 0;
-      SetLevelLoop(LevelLoop() + 1);
+      SetLevelLoop(engine::SaturatingAdd(LevelLoop(), 1));
     }
     SetCurrentLevel(next);
     if (!run._isCorrectLevel || run._isCorrectLevel()) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
 #include "engine/view/camera.h"
 #include "framework/flow/communicator.h"
@@ -96,7 +97,7 @@ engine::Routine CoinsSpawner::WaitForAllCoinsDisappear() {
 void CoinsSpawner::OnGetCoin(int32_t amount) {
   Money* money = Money::Instance.Get();
   if (money == nullptr) return;
-  money->SetRealAmount(money->RealAmount() + amount);
+  money->SetRealAmount(engine::SaturatingAdd(money->RealAmount(), amount));
   money->Blink();
 }
 

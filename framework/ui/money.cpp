@@ -12,6 +12,7 @@ namespace Tamsel::UI::Scripts::CoinsBehaviour {
 namespace {
 constexpr const char* kMoneyKey = "money";
 constexpr float kBlinkSeconds = 0.1f;
+[[maybe_unused]] const bool kRuleRegistered = (engine::Prefs::Register(kMoneyKey, engine::PrefsRule::Int(0)), true);
 }  // namespace
 
 void Money::Awake() {
@@ -28,21 +29,21 @@ void Money::SetRealAmount(int32_t amount) {
 
 void Money::Add(MoneyType moneyType, int32_t amount, bool showAnimation) {
   if (moneyType == MoneyType::Virtual) {
-    _virtualAmount += amount;
+    _virtualAmount = engine::SaturatingAdd(_virtualAmount, amount);
     return;
   }
   CoinsSpawner* spawner = CoinsSpawner::Instance.Get();
   if (showAnimation && spawner != nullptr)
     spawner->Spawn(amount, false);
   else
-    SetRealAmount(RealAmount() + amount);  // also when there is no spawner to fly the coins
+    SetRealAmount(engine::SaturatingAdd(RealAmount(), amount));  // also when there is no spawner to fly the coins
 }
 
 void Money::Add(int32_t amount, engine::Vec3 spawnPoint) {
   if (CoinsSpawner* spawner = CoinsSpawner::Instance.Get())
     spawner->Spawn(amount, spawnPoint);
   else
-    SetRealAmount(RealAmount() + amount);
+    SetRealAmount(engine::SaturatingAdd(RealAmount(), amount));
 }
 
 void Money::Blink() {

@@ -26,6 +26,15 @@ constexpr float kRiseSeconds = 1.3f;
 constexpr float kFadeSeconds = 1.0f;
 }  // namespace
 
+const char* AdOutcomeName(AdOutcome outcome) {
+  switch (outcome) {
+    case AdOutcome::Watched: return "watched";
+    case AdOutcome::Cancelled: return "cancelled";
+    case AdOutcome::None: break;
+  }
+  return "none";
+}
+
 void WinScreen::SetParts(engine::Text* level, engine::Text* reward, const std::vector<engine::Button*>& buttonsToDisable,
                          const std::vector<engine::Text*>& textToFade) {
   _level = level;
@@ -35,6 +44,7 @@ void WinScreen::SetParts(engine::Text* level, engine::Text* reward, const std::v
 }
 
 void WinScreen::OnEnable() {
+  _outcome = AdOutcome::None;
   if (engine::Text* label = _level.Get()) label->SetText(LevelLabelText());
   UpdateStats();
 }
@@ -63,15 +73,18 @@ void WinScreen::Claim(bool isFromAds) {
     AdCheck();
     return;
   }
-  PayOut();
+  PayOut(AdOutcome::None);
 }
 
 void WinScreen::NoThanks() {
   if (_waitingForAd || _effectsApplied) return;
-  PayOut();
+  PayOut(AdOutcome::None);
 }
 
-void WinScreen::PayOut() {
+void WinScreen::PayOut(AdOutcome outcome) {
+  _outcome = outcome;
+  const Money* money = Money::Instance.Get();
+  OnPayOut.Invoke(outcome, money != nullptr ? money->VirtualAmount() : 0);
   ApplyEffects();
   if (CoinsSpawner* spawner = CoinsSpawner::Instance.Get())
     spawner->SpawnCoinsFromWinScreen();
@@ -83,7 +96,7 @@ void WinScreen::AdCheck() {
   Tamsel::Scripts::Ads::RewardAd* ad = Tamsel::Scripts::Ads::AdManager::RewardAd();
   std::shared_ptr<Tamsel::Scripts::Ads::AdListener> listener;
   if (ad == nullptr || !ad->TryShow(kRewardPlacement, listener)) {
-    PayOut();  // the plain reward, with no message
+    PayOut(AdOutcome::None);  // the plain reward, with no message
     return;
   }
   _waitingForAd = true;
@@ -95,13 +108,13 @@ void WinScreen::AdCheck() {
         screen->_waitingForAd = false;
         if (Money* money = Money::Instance.Get()) money->SetVirtualAmount(money->VirtualAmount() * kAdRewardMultiplier);
         screen->UpdateStats();
-        screen->PayOut();
+        screen->PayOut(AdOutcome::Watched);
       },
       [self] {
         WinScreen* screen = self.Get();
         if (screen == nullptr || !screen->_waitingForAd) return;  // closed meanwhile
         screen->_waitingForAd = false;
-        screen->PayOut();
+        screen->PayOut(AdOutcome::Cancelled);
       });
 }
 

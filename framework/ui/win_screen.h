@@ -12,12 +12,20 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 
 namespace Tamsel::UI::Scripts {
+
+/// How the reward of a showing was taken: without an ad (the plain choice, or no ad to show),
+/// doubled by an ad watched to its end, or plain after an ad that was closed early or failed.
+enum class AdOutcome { None, Watched, Cancelled };
+
+/// "none", "watched" or "cancelled".
+const char* AdOutcomeName(AdOutcome outcome);
 
 class WinScreen final : public engine::Component {
  public:
@@ -39,6 +47,14 @@ class WinScreen final : public engine::Component {
 
   /// Between the start of the ad and its outcome; choices are ignored meanwhile.
   bool IsWaitingForAd() const { return _waitingForAd; }
+  /// Whether the choice of this showing has been made and the payout started.
+  bool IsPayingOut() const { return _effectsApplied; }
+
+  /// How the reward of the last payout was taken; kept after the panel hides, until it opens
+  /// again (None until the first payout).
+  AdOutcome LastAdOutcome() const { return _outcome; }
+  /// Raised when a payout starts, with how the reward was taken and the amount paid.
+  engine::Event<AdOutcome, int32_t> OnPayOut;
 
  protected:
   /// Each time the panel is shown: the level number and the reward.
@@ -50,7 +66,7 @@ class WinScreen final : public engine::Component {
   void UpdateStats();
   void AdCheck();
   void ApplyEffects();
-  void PayOut();
+  void PayOut(AdOutcome outcome);
 
   engine::Handle<engine::Text> _level;
   engine::Handle<engine::Text> _reward;
@@ -59,6 +75,7 @@ class WinScreen final : public engine::Component {
   engine::Vec3 _lastPosition{0.0f};
   bool _effectsApplied = false;
   bool _waitingForAd = false;
+  AdOutcome _outcome = AdOutcome::None;
 };
 
 }  // namespace Tamsel::UI::Scripts

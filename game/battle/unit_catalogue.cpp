@@ -1,5 +1,7 @@
 #include "game/battle/unit_catalogue.h"
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <set>
 
@@ -27,18 +29,27 @@ std::optional<UnitsBehaviour::UnitType> UnitFromName(const std::string& name) {
   return std::nullopt;
 }
 
-std::string Text(const json& record, const std::string& key) {
-  const json& v = engine::Data::Field(record, key);
-  if (!v.is_string()) throw DataFieldError(key, "\"" + key + "\" must be a text");
-  return v.get<std::string>();
+// The limits of a record's numbers: whole numbers fit 32 bits with room to add them up, and a
+// time, reach or speed stays a usable float (1e-300 would become 0).
+constexpr int64_t kLargestWhole = 1000000;
+constexpr double kSmallestPositive = 0.001;
+constexpr double kLargestPositive = 1000000.0;
+
+std::string Text(const json& record, const std::string& key) { return engine::Data::Text(record, key); }
+
+int64_t Whole(const json& v, const std::string& key, const std::string& what) {
+  if (!v.is_number_integer()) throw DataFieldError(key, what + " must be a whole number");
+  // An unsigned value may lie beyond every signed type: compared before it is narrowed.
+  if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(kLargestWhole))
+    throw DataFieldError(key, what + " is too large (at most " + std::to_string(kLargestWhole) + ")");
+  const int64_t n = v.get<int64_t>();
+  if (n > kLargestWhole) throw DataFieldError(key, what + " is too large (at most " + std::to_string(kLargestWhole) + ")");
+  return n;
 }
 
 int WholeNumber(const json& record, const std::string& key, int minimum) {
-  const json& v = engine::Data::Field(record, key);
-  if (!v.is_number_integer()) throw DataFieldError(key, "\"" + key + "\" must be a whole number");
-  const auto n = v.get<int64_t>();
+  const int64_t n = Whole(engine::Data::Field(record, key), key, "\"" + key + "\"");
   if (n < minimum) throw DataFieldError(key, "\"" + key + "\" must be at least " + std::to_string(minimum));
-  if (n > 1000000) throw DataFieldError(key, "\"" + key + "\" is too large");
   return static_cast<int>(n);
 }
 
@@ -46,7 +57,9 @@ float PositiveNumber(const json& record, const std::string& key) {
   const json& v = engine::Data::Field(record, key);
   if (!v.is_number()) throw DataFieldError(key, "\"" + key + "\" must be a number");
   const double n = v.get<double>();
-  if (!(n > 0.0) || n > 1e6) throw DataFieldError(key, "\"" + key + "\" must be a number above 0");
+  if (!std::isfinite(n) || !(n > 0.0) || n > kLargestPositive)
+    throw DataFieldError(key, "\"" + key + "\" must be a number above 0, at most 1000000");
+  if (n < kSmallestPositive) throw DataFieldError(key, "\"" + key + "\" must be at least 0.001");
   return static_cast<float>(n);
 }
 
@@ -121,9 +134,9 @@ engine::Result<UnitInfos> UnitCatalogue::LoadUnits(std::string_view folder, cons
         const auto targetType = UnitFromName(target);
         if (!targetType)
           throw DataFieldError("_damage", "unknown kind \"" + target + "\" in \"_damage\" (Archer, Warrior, Spearman, Tower)");
-        if (!amount.is_number_integer())
-          throw DataFieldError("_damage", "the damage to " + target + " must be a whole number");
-        info->_damage[*targetType] = amount.get<int>();
+        const int64_t damage = Whole(amount, "_damage." + target, "the damage to " + target);
+        if (damage < 0) throw DataFieldError("_damage." + target, "the damage to " + target + " must be 0 or more");
+        info->_damage[*targetType] = static_cast<int>(damage);
       }
     }
     info->Validate();

@@ -2,9 +2,12 @@
 // The text format of a level, and the play-order list of levels.
 //
 // A level file has a short header, an optional legend and a map grid (see
-// content/data/levels/README.md). Parsing checks everything a level build relies on and names
-// the file, the line and the reason of the first problem.
+// content/data/levels/README.md). Parsing runs in stages (split into lines, header, legend, grid,
+// checks), checks everything a level build relies on and names the file, the line, the field and
+// the reason of the first problem ("file:line: field: reason"). Files and grids are capped, so a
+// build costs time linear in a bounded number of tiles.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -29,6 +32,13 @@ struct CellSpec {
 
 struct LevelFile {
   static constexpr float kTileSize = 2.0f;
+  /// The largest level file read, in bytes.
+  static constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
+  /// The widest and deepest grid, in tiles.
+  static constexpr int kMaxSide = 128;
+  /// The largest list of levels, in bytes and in levels.
+  static constexpr std::uintmax_t kMaxListBytes = 16 * 1024;
+  static constexpr int kMaxLevels = 256;
 
   std::filesystem::path path;
   std::string name;
@@ -52,7 +62,8 @@ engine::Result<LevelFile> LoadLevel(const std::filesystem::path& path);
 
 /// Reads the play-order list (one level file name per line, relative to the list's folder) and
 /// every level in it, and checks the list rules: at least one tutorial level, and at least one
-/// level after the last tutorial level.
+/// level after the last tutorial level. A level file that cannot be read is named with the line
+/// of the list that named it; no file is read from outside the list's folder (links included).
 engine::Result<std::vector<LevelFile>> LoadLevelList(const std::filesystem::path& listFile);
 
 }  // namespace LevelControl

@@ -88,7 +88,7 @@ bool AdSdk::IsBannerShown(const std::string& adUnitId) const {
 }
 
 int AdSdk::CountCalls(const std::string& call) const {
-  return static_cast<int>(std::count_if(_calls.begin(), _calls.end(), [&](const std::string& c) {
+  return static_cast<int>(std::count_if(_calls.Items().begin(), _calls.Items().end(), [&](const std::string& c) {
     return c == call || (c.size() > call.size() && c.compare(0, call.size(), call) == 0 && c[call.size()] == ' ');
   }));
 }
@@ -136,19 +136,41 @@ void AdSdk::Show(AdFormat format, const std::string& adUnitId) {
   const bool ready = IsReady(format, adUnitId);
   ReadyOf(format)[adUnitId] = false;  // a shown ad is used up, whether or not it displays
   if (!_behaviour.automatic) return;
-  if (!ready || _behaviour.failDisplay) {
+  if (!ready || _behaviour.failDisplay || _showing) {
     Notify(format, Notice::DisplayFailed, adUnitId);
     return;
   }
+  const uint64_t serial = ++_showSerial;
+  _showing = ShowingAd{format, adUnitId, Now() + std::max(0.0, _behaviour.watchSeconds), _behaviour.clickAd};
   Notify(format, Notice::Displayed, adUnitId);
   if (_behaviour.clickAd) Notify(format, Notice::Clicked, adUnitId);
-  if (format == AdFormat::Interstitial) {
-    // An interstitial pays on its impression.
-    Notify(format, Notice::RevenuePaid, adUnitId);
-  } else if (_behaviour.watchToEnd) {
-    Notify(format, Notice::ReceivedReward, adUnitId, _behaviour.watchSeconds);
-  }
-  Notify(format, Notice::Hidden, adUnitId, _behaviour.watchSeconds);
+  // An interstitial pays on its impression.
+  if (format == AdFormat::Interstitial) Notify(format, Notice::RevenuePaid, adUnitId);
+  Post(_behaviour.watchSeconds, [this, serial] { EndShow(serial, _behaviour.watchToEnd); });
+}
+
+double AdSdk::ShowingSecondsLeft() const { return _showing ? std::max(0.0, _showing->endsAt - Now()) : 0.0; }
+
+void AdSdk::CloseAd() {
+  if (!_showing) return;
+  const uint64_t serial = _showSerial;
+  // Closed on the last frame of the watch time or after it: that is the end, not early.
+  const bool atTheEnd = Now() + 1e-9 >= _showing->endsAt;
+  Post(0.0, [this, serial, atTheEnd] { EndShow(serial, atTheEnd); });
+}
+
+void AdSdk::ClickAd() {
+  if (!_showing || _showing->clicked) return;
+  _showing->clicked = true;
+  Notify(_showing->format, Notice::Clicked, _showing->adUnitId);
+}
+
+void AdSdk::EndShow(uint64_t serial, bool watchedToEnd) {
+  if (!_showing || serial != _showSerial) return;  // already closed
+  const ShowingAd ad = *_showing;
+  _showing.reset();
+  if (watchedToEnd && ad.format == AdFormat::Rewarded) Raise(ad.format, Notice::ReceivedReward, ad.adUnitId);
+  Raise(ad.format, Notice::Hidden, ad.adUnitId);
 }
 
 void AdSdk::Raise(AdFormat format, Notice notice, const std::string& adUnitId) {

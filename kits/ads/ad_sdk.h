@@ -13,6 +13,12 @@
 // nothing by itself (loads and shows are only recorded) and a test scripts every notice with
 // Notify() and SetAdReady().
 //
+// A shown ad is on screen until its watch time has run out (unscaled time) or the viewer closes
+// it: Showing() says what is up and how long it has left, for the scene's view of the ad, whose
+// close button calls CloseAd() and whose body ClickAd(). Nobody tapping is the viewer of the
+// settings: watched to the end (or closed at the end without the reward, with `watchToEnd`
+// off). A close before the end hides the ad without the reward.
+//
 // One per runtime (a runtime service). Main thread only. The SDK key is kept but never written
 // anywhere.
 
@@ -67,7 +73,8 @@ struct SdkBehaviour {
   bool automatic = true;
   /// Unscaled seconds from InitializeSdk to the initialised notice.
   double initializeSeconds = 0.0;
-  ConsentDialogState consentDialogState = ConsentDialogState::DoesNotApply;
+  /// What the initialised notice reports; a new user's state is not known.
+  ConsentDialogState consentDialogState = ConsentDialogState::Unknown;
   /// Share of loads that fill, 0 to 1, spread evenly (0.5: every second load fills).
   double fillRate = 1.0;
   /// Unscaled seconds from a load request to its loaded or load-failed notice.
@@ -81,6 +88,16 @@ struct SdkBehaviour {
   bool clickAd = false;
   /// Shows fail to display even when an ad is ready.
   bool failDisplay = false;
+};
+
+/// The ad on screen.
+struct ShowingAd {
+  AdFormat format = AdFormat::Rewarded;
+  std::string adUnitId;
+  /// Unscaled time at which the watch time runs out.
+  double endsAt = 0.0;
+  /// The viewer clicked it (or the settings' viewer does).
+  bool clicked = false;
 };
 
 /// The notices of one format. Handlers get the ad unit id first.
@@ -130,6 +147,17 @@ class AdSdk final : public engine::Service {
   void ShowBanner(const std::string& adUnitId);
   void HideBanner(const std::string& adUnitId);
 
+  // --- The viewer, through the scene's view of the ad ------------------------------------------
+  /// The ad on screen, if any.
+  const std::optional<ShowingAd>& Showing() const { return _showing; }
+  /// Unscaled seconds until the ad on screen has been watched to its end; 0 without one.
+  double ShowingSecondsLeft() const;
+  /// The viewer closes the ad on screen: hidden in the next delivery, without the reward while
+  /// the watch time has not run out. Nothing without an ad on screen.
+  void CloseAd();
+  /// The viewer taps the ad on screen: clicked in the next delivery, once a show.
+  void ClickAd();
+
   // --- For tests and the stand-in's settings ---------------------------------------------------
   const SdkBehaviour& Behaviour() const { return _behaviour; }
   void SetBehaviour(const SdkBehaviour& behaviour) { _behaviour = behaviour; }
@@ -140,9 +168,12 @@ class AdSdk final : public engine::Service {
   bool IsBannerCreated(const std::string& adUnitId) const { return _banners.count(adUnitId) != 0; }
   bool IsBannerShown(const std::string& adUnitId) const;
 
-  /// Every call of the game in order, as "Name" or "Name <ad unit id>" (the key is left out).
-  const std::vector<std::string>& Calls() const { return _calls; }
-  /// How many times the game called `call` (any ad unit id).
+  /// The calls kept: the latest ones, oldest first.
+  static constexpr size_t kMaxCalls = 400;
+  /// The last kMaxCalls calls of the game in order, as "Name" or "Name <ad unit id>" (the key is
+  /// left out).
+  const std::vector<std::string>& Calls() const { return _calls.Items(); }
+  /// How many times the game called `call` (any ad unit id) among the calls kept.
   int CountCalls(const std::string& call) const;
 
   /// Makes an ad of `format` ready or not for `adUnitId`, as a fill would (no notice).
@@ -173,6 +204,9 @@ class AdSdk final : public engine::Service {
   FormatNotices& NoticesOf(AdFormat format) { return format == AdFormat::Rewarded ? Rewarded : Interstitial; }
   /// Raises `notice` now.
   void Raise(AdFormat format, Notice notice, const std::string& adUnitId);
+  /// Takes show `serial` off the screen, if it is still up: the reward first when it was
+  /// watched to the end, then hidden.
+  void EndShow(uint64_t serial, bool watchedToEnd);
   double Now() const;
 
   engine::Runtime& _runtime;
@@ -184,8 +218,23 @@ class AdSdk final : public engine::Service {
   double _fillCredit = 0.0;
   ReadyMap _rewardedReady, _interstitialReady;
   std::map<std::string, bool> _banners;  // created banners: shown or hidden
-  std::vector<std::string> _calls;
+  // The call list of a long run stays bounded: the oldest call goes when a new one comes.
+  class CallLog {
+   public:
+    void push_back(std::string call) {
+      if (_items.size() >= kMaxCalls) _items.erase(_items.begin());
+      _items.push_back(std::move(call));
+    }
+    void emplace_back(const char* call) { push_back(call); }
+    const std::vector<std::string>& Items() const { return _items; }
+
+   private:
+    std::vector<std::string> _items;
+  };
+  CallLog _calls;
   std::vector<Pending> _pending;
+  std::optional<ShowingAd> _showing;
+  uint64_t _showSerial = 0;
 };
 
 }  // namespace kits::ads

@@ -94,6 +94,7 @@ TEST_F(RewardsSceneTest, AWonLevelIsPaidThroughTheButtonsIntoTheWalletAndTheNext
 }
 
 TEST_F(RewardsSceneTest, TheStandInSdkServesARewardedAdThatDoublesTheReward) {
+  engine::Prefs::Current().SetInt("consentDialog", 1);  // consent given in an earlier run
   // The stand-in's settings: ready after 0.5 s, an ad loaded 0.5 s later, a 3 s view.
   RunUntil([] { return Tamsel::Scripts::Ads::AdManager::RewardAd()->IsAvailable(); }, 3.0);
   ASSERT_TRUE(Tamsel::Scripts::Ads::AdManager::RewardAd()->IsAvailable());
@@ -136,13 +137,17 @@ TEST_F(RewardsSceneTest, ATapBurstInTheTopRightCornerOpensTheCheatsAndTheirButto
   engine::GameObject& window = Object("CheatMenuWindow");
   ASSERT_TRUE(window.ActiveSelf());
   engine::GameObject* addCoins = nullptr;
-  for (engine::Button* button : window.GetComponentsInChildren<engine::Button>())
+  engine::GameObject* close = nullptr;
+  for (engine::Button* button : window.GetComponentsInChildren<engine::Button>()) {
     if (LabelOf(button->gameObject()) == "+5 COINS") addCoins = &button->gameObject();
+    if (LabelOf(button->gameObject()) == "CLOSE") close = &button->gameObject();
+  }
   ASSERT_NE(addCoins, nullptr);
+  ASSERT_NE(close, nullptr);
   TapOn(*addCoins);
   Frames(90);
   EXPECT_EQ(Money::Instance->RealAmount(), 5);
-  TapOn(*Below(window, "Cheat7"));  // CLOSE
+  TapOn(*close);
   EXPECT_FALSE(window.ActiveSelf());
 }
 
@@ -181,6 +186,50 @@ TEST_F(AdSettingsTest, TheAuthoredFileReadsAndTheEnvironmentWins) {
   EXPECT_EQ(overridden.Value().banner.iOSId, plain.Value().banner.iOSId) << "an empty variable changes nothing";
 }
 
+TEST_F(AdSettingsTest, TheEnvironmentScriptsTheStandInNetwork) {
+  struct Case {
+    const char* consent;
+    const char* outcome;
+    bool ok;
+    kits::ads::ConsentDialogState state;
+    double fillRate;
+    bool watchToEnd, click, failDisplay;
+  };
+  using State = kits::ads::ConsentDialogState;
+  const Case cases[] = {
+      {"", "", true, State::Unknown, 1.0, true, false, false},
+      {"applies", "watched", true, State::Applies, 1.0, true, false, false},
+      {"doesNotApply", "closedEarly", true, State::DoesNotApply, 1.0, false, false, false},
+      {"", "click", true, State::Unknown, 1.0, true, true, false},
+      {"", "failDisplay", true, State::Unknown, 1.0, true, false, true},
+      {"", "noFill", true, State::Unknown, 0.0, true, false, false},
+      {"", "sometimes", false, State::Unknown, 1.0, true, false, false},
+      {"maybe", "", false, State::Unknown, 1.0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.consent) + "/" + c.outcome);
+    const std::map<std::string, std::string> env = {{"BRIDGEFALL_ADS_CONSENT_STATE", c.consent},
+                                                    {"BRIDGEFALL_ADS_OUTCOME", c.outcome}};
+    auto loaded = content::LoadAdSettings(engine::Data::PathOf("ads.json"), [&](const char* name) -> const char* {
+      auto it = env.find(name);
+      return it == env.end() ? nullptr : it->second.c_str();
+    });
+    ASSERT_EQ(static_cast<bool>(loaded), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(loaded.ErrorMessage().rfind(*c.consent != '\0' ? "BRIDGEFALL_ADS_CONSENT_STATE" : "BRIDGEFALL_ADS_OUTCOME", 0), 0u)
+          << loaded.ErrorMessage();
+      continue;
+    }
+    const kits::ads::SdkBehaviour& b = loaded.Value().standIn;
+    EXPECT_EQ(b.consentDialogState, c.state);
+    EXPECT_EQ(b.fillRate, c.fillRate);
+    EXPECT_EQ(b.watchToEnd, c.watchToEnd);
+    EXPECT_EQ(b.clickAd, c.click);
+    EXPECT_EQ(b.failDisplay, c.failDisplay);
+    EXPECT_TRUE(loaded.Value().checkConsentFlow) << "the shipped settings ask for consent";
+  }
+}
+
 TEST_F(AdSettingsTest, ABadFileNamesItsLineAndNeverItsValues) {
   const std::string authored = Authored();
   struct Case {
@@ -191,10 +240,10 @@ TEST_F(AdSettingsTest, ABadFileNamesItsLineAndNeverItsValues) {
   const Case cases[] = {
       {"MissingField", "\"watchSeconds\": 3.0,", "", "\"watchSeconds\""},
       {"WrongType", "\"sdkKey\": \"stand-in-sdk-key\"", "\"sdkKey\": 12", "string"},
-      {"BadConsentState", "\"doesNotApply\"", "\"maybe\"", "\"consentDialogState\" must be"},
+      {"BadConsentState", "\"unknown\"", "\"maybe\"", "\"consentDialogState\" must be"},
       {"FillRateAboveOne", "\"fillRate\": 1.0", "\"fillRate\": 2.5", "fillRate"},
-      {"NotJson", "\"platforms\"", "platforms", ":5: not valid JSON"},
-      {"KeyLeftOpen", "\"sdkKey\": \"stand-in-sdk-key\"", "\"sdkKey\": \"stand-in-sdk-key", ":2: not valid JSON"},
+      {"NotJson", "\"platforms\"", "platforms", ":5: delayInitialization: not valid JSON"},
+      {"KeyLeftOpen", "\"sdkKey\": \"stand-in-sdk-key\"", "\"sdkKey\": \"stand-in-sdk-key", ":2: sdkKey: not valid JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,6 +262,45 @@ TEST_F(AdSettingsTest, ABadFileNamesItsLineAndNeverItsValues) {
   }
   auto missing = content::LoadAdSettings(saveDir / "none.json");
   EXPECT_FALSE(missing);
+}
+
+// Faults that crashed the game or were named without their key: each refused with the file, the
+// line and the key, and never a value.
+TEST_F(AdSettingsTest, HostileSettingsAreRefusedWithFileLineAndKey) {
+  const std::string authored = Authored();
+  struct Case {
+    const char* name;
+    std::string from, to;
+    int line;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"number beyond a double", "\"initializeSeconds\": 0.5", "\"initializeSeconds\": 1e400", 11, "initializeSeconds"},
+      {"a number for a flag", "\"rewarded\": { \"enabled\": true", "\"rewarded\": { \"enabled\": 1", 7, "rewarded.enabled"},
+      {"a number for an id", "\"iOSId\": \"stand-in-banner-ios\"", "\"iOSId\": 7", 8, "banner.iOSId"},
+      {"a text for a number", "\"fillRate\": 1.0", "\"fillRate\": \"full\"", 12, "standIn.fillRate"},
+      {"a wait of years", "\"loadSeconds\": 0.5", "\"loadSeconds\": 1e12", 13, "standIn.loadSeconds"},
+      {"negative wait", "\"watchSeconds\": 3.0", "\"watchSeconds\": -3", 14, "standIn.watchSeconds"},
+      {"a flag for a platform", "\"android\": true", "\"android\": \"yes\"", 5, "platforms.android"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = authored;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    const auto file = Write(text);
+    auto result = content::LoadAdSettings(file, [](const char*) -> const char* { return nullptr; });
+    ASSERT_FALSE(result);
+    const std::string where = file.string() + ":" + std::to_string(c.line) + ": " + c.field + ": ";
+    EXPECT_EQ(result.ErrorMessage().rfind(where, 0), 0u) << result.ErrorMessage();
+    EXPECT_EQ(result.ErrorMessage().find("stand-in-"), std::string::npos) << "no key or id in the message";
+  }
+  // Over its cap it is not read at all.
+  const auto big = Write(authored + std::string(engine::Data::kMaxRecordBytes, ' '));
+  auto result = content::LoadAdSettings(big, [](const char*) -> const char* { return nullptr; });
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.ErrorMessage().rfind(big.string() + ":0: file: ", 0), 0u) << result.ErrorMessage();
 }
 
 TEST_F(AdSettingsTest, TheGameStopsOnAdSettingsItCannotRead) {

@@ -157,6 +157,54 @@ TEST_F(AdSdkTest, ARewardedShowIsDisplayedThenRewardedAndHiddenWhenTheViewEnds) 
   }
 }
 
+TEST_F(AdSdkTest, TheViewerClosesOrClicksTheAdOnScreen) {
+  // Frame numbers: the show at frame 0, the viewer's call in frame `at`, delivered in the next.
+  struct Case {
+    const char* name;
+    int clickAt, closeAt;  // -1: never
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"ClosedEarly", -1, 60, {"Displayed 1", "Hidden 61"}},
+      {"ClickedThenWatched", 30, -1, {"Displayed 1", "Clicked 31", "Reward 120", "Hidden 120"}},
+      {"ClickedThenClosed", 30, 90, {"Displayed 1", "Clicked 31", "Hidden 91"}},
+      {"ClosedAfterTheEndChangesNothing", -1, 125, {"Displayed 1", "Reward 120", "Hidden 120"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    Change([](auto& b) { b.watchSeconds = 2.0; });
+    NoticeLog log;
+    log.Attach(Sdk().Rewarded);
+    Sdk().SetAdReady(AdFormat::Rewarded, kId, true);
+    Sdk().ShowRewardedAd(kId);
+    ASSERT_TRUE(Sdk().Showing().has_value());
+    EXPECT_EQ(Sdk().Showing()->format, AdFormat::Rewarded);
+    EXPECT_DOUBLE_EQ(Sdk().ShowingSecondsLeft(), 2.0);
+    for (int frame = 1; frame <= 130; ++frame) {
+      Frames(1);
+      if (frame == c.clickAt) {
+        Sdk().ClickAd();
+        Sdk().ClickAd();  // a second tap is no second click
+      }
+      if (frame == c.closeAt) Sdk().CloseAd();
+    }
+    EXPECT_EQ(log.lines, c.expected);
+    EXPECT_FALSE(Sdk().Showing().has_value());
+    EXPECT_EQ(Sdk().ShowingSecondsLeft(), 0.0);
+  }
+}
+
+TEST_F(AdSdkTest, ASecondShowWhileAnAdIsOnScreenFailsToDisplay) {
+  Sdk().SetAdReady(AdFormat::Rewarded, kId, true);
+  Sdk().SetAdReady(AdFormat::Interstitial, kId, true);
+  Sdk().ShowRewardedAd(kId);
+  Sdk().ShowInterstitial(kId);
+  Frames(130);
+  EXPECT_EQ(rewarded.lines, (std::vector<std::string>{"Displayed 1", "Reward 120", "Hidden 120"}));
+  EXPECT_EQ(interstitial.lines, std::vector<std::string>{"DisplayFailed 1"});
+}
+
 TEST_F(AdSdkTest, AnInterstitialPaysOnItsImpression) {
   Sdk().SetAdReady(AdFormat::Interstitial, kId, true);
   Sdk().ShowInterstitial(kId);
@@ -197,6 +245,17 @@ TEST_F(AdSdkTest, ScriptedModeRecordsCallsAndRaisesNothing) {
             (std::vector<std::string>{"SetSdkKey", "InitializeSdk", "LoadRewardedAd unit-1", "ShowRewardedAd unit-1"}));
   EXPECT_EQ(Sdk().CountCalls("LoadRewardedAd"), 1);
   EXPECT_EQ(Sdk().CountCalls("Load"), 0) << "whole call names only";
+}
+
+// A long run keeps only the latest calls: the list never grows past its bound.
+TEST_F(AdSdkTest, TheCallListKeepsTheLatestCallsOnly) {
+  Change([](auto& b) { b.automatic = false; });
+  const size_t extra = 7;
+  for (size_t i = 0; i < AdSdk::kMaxCalls + extra; ++i) Sdk().LoadRewardedAd("unit-" + std::to_string(i));
+  ASSERT_EQ(Sdk().Calls().size(), AdSdk::kMaxCalls);
+  EXPECT_EQ(Sdk().Calls().front(), "LoadRewardedAd unit-" + std::to_string(extra));
+  EXPECT_EQ(Sdk().Calls().back(), "LoadRewardedAd unit-" + std::to_string(AdSdk::kMaxCalls + extra - 1));
+  EXPECT_EQ(Sdk().CountCalls("LoadRewardedAd"), static_cast<int>(AdSdk::kMaxCalls));
 }
 
 TEST_F(AdSdkTest, BannersAreCreatedShownAndHidden) {

@@ -20,6 +20,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using kits::analytics::AnalyticsClient;
 using kits::analytics::EventParams;
 using kits::analytics::NetworkReachability;
@@ -124,12 +125,6 @@ const StoreFault kFaults[] = {
        sqlite3_close(g_locker);
        g_locker = nullptr;
      }},
-    {"CorruptDatabase",
-     [](const std::filesystem::path& db) {
-       std::ofstream out(db, std::ios::binary);
-       out << std::string(8192, '\x5a');
-     },
-     [](const std::filesystem::path& db) { std::filesystem::remove(db); }},
 };
 
 TEST_P(AnalyticsStoreFaultTest, AFailedSendKeepsEveryEventForTheNextSend) {
@@ -154,6 +149,91 @@ TEST_P(AnalyticsStoreFaultTest, AFailedSendKeepsEveryEventForTheNextSend) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, AnalyticsStoreFaultTest, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file SQLite cannot read as a database is not a passing fault: it is moved aside, once, and
+// the events go into a new store.
+TEST_F(AnalyticsClientTest, AStoreThatIsNotADatabaseIsSetAsideAndANewOneStarted) {
+  const std::string garbage(8192, '\x5a');
+  std::ofstream(Db(), std::ios::binary) << garbage;
+  LogCapture log;
+  Report("first", {{"n", int32_t{1}}});
+  Report("second", {{"n", int32_t{2}}});
+  ASSERT_TRUE(AnalyticsClient::Instance().SendEventsBuffer().Ok());
+
+  std::vector<std::string> names;
+  for (const auto& row : ReadAnalyticsDb(Db())) names.push_back(row.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(log.Count("started a new one"), 1);
+  int aside = 0;
+  for (const auto& e : std::filesystem::directory_iterator(saveDir))
+    if (e.path().filename().string().rfind("analytics.db.unreadable-", 0) == 0) {
+      ++aside;
+      std::ifstream in(e.path(), std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage) << "kept as it was";
+    }
+  EXPECT_EQ(aside, 1);
+}
+
+// Durable events across a kill: the journal in prefs.json and the store's table of sent ids make
+// every kill point come out as exactly one stored event.
+class AnalyticsJournalTest : public AnalyticsClientTest {
+ protected:
+  fs::path Prefs() const { return saveDir / "prefs.json"; }
+  static void ReportDurable(const std::string& name) {
+    ASSERT_TRUE(AnalyticsClient::Instance().ReportEvent(name, {{"n", int32_t{1}}}, true).Ok());
+  }
+  int Stored(const std::string& name) const { return static_cast<int>(testsupport::StoredEventsNamed(Db(), name).size()); }
+};
+
+TEST_F(AnalyticsJournalTest, AnEventJournaledBeforeTheKillIsSentByTheNextRunOnce) {
+  fs::create_directories(Db() / "in-the-way");  // the store fails until the "kill"
+  ReportDurable("level_start");
+  EXPECT_FALSE(AnalyticsClient::Instance().SendEventsBuffer().Ok());
+  ASSERT_NE(std::ifstream(Prefs()).peek(), EOF) << "the journal was written before the store was tried";
+  Restart();  // the run ends; its last send fails too
+  fs::remove_all(Db());
+  Restart();
+  ASSERT_EQ(AnalyticsClient::Instance().BufferedCount(), 1u) << "read back from the journal";
+  ASSERT_TRUE(AnalyticsClient::Instance().SendEventsBuffer().Ok());
+  Frames(1);  // the emptied journal is written
+  Restart();
+  EXPECT_EQ(AnalyticsClient::Instance().BufferedCount(), 0u);
+  EXPECT_EQ(Stored("level_start"), 1);
+}
+
+TEST_F(AnalyticsJournalTest, AKillAfterTheStoreCommittedDoesNotStoreItTwice) {
+  ReportDurable("level_finish");
+  // What prefs.json held at the moment of the commit: the journal with the event in it.
+  const std::string withJournal = [&] {
+    fs::create_directories(Db() / "in-the-way");
+    EXPECT_FALSE(AnalyticsClient::Instance().SendEventsBuffer().Ok());
+    fs::remove_all(Db());
+    std::ifstream in(Prefs());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  ASSERT_NE(withJournal.find(AnalyticsClient::kJournalKey), std::string::npos);
+  ASSERT_TRUE(AnalyticsClient::Instance().SendEventsBuffer().Ok());
+  runtime.reset();
+  std::ofstream(Prefs()) << withJournal;  // killed before the emptied journal was written
+  runtime = std::make_unique<engine::Runtime>(options);
+  ASSERT_EQ(AnalyticsClient::Instance().BufferedCount(), 1u);
+  ASSERT_TRUE(AnalyticsClient::Instance().SendEventsBuffer().Ok());
+  EXPECT_EQ(Stored("level_finish"), 1) << "its id was in the sent table";
+  // A new event of the same kind is a new id, and stored.
+  ReportDurable("level_finish");
+  ASSERT_TRUE(AnalyticsClient::Instance().SendEventsBuffer().Ok());
+  EXPECT_EQ(Stored("level_finish"), 2);
+}
+
+TEST_F(AnalyticsJournalTest, AHoldSendsOnceItEnds) {
+  {
+    auto hold = AnalyticsClient::Instance().DeferSends();
+    ReportDurable("level_finish");
+    EXPECT_TRUE(AnalyticsClient::Instance().SendEventsBuffer().Ok());
+    EXPECT_EQ(Stored("level_finish"), 0) << "held";
+  }
+  EXPECT_EQ(Stored("level_finish"), 1);
+}
 
 TEST_F(AnalyticsClientTest, AFullBufferDropsItsOldestEventsWithAWarning) {
   std::filesystem::create_directories(Db() / "in-the-way");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include "app/autoplay.h"
@@ -20,8 +21,12 @@
 #include "game/battle/shop_tower.h"
 #include "game/battle/unit.h"
 #include "game/battle/unit_spawner.h"
+#include "engine/motion/animator.h"
+#include "game/player/mining.h"
 #include "game/shop/buying_processor.h"
+#include "analytics_db_reader.h"
 #include "game_scene_fixture.h"
+#include "kits/analytics/analytics_client.h"
 
 namespace {
 
@@ -113,6 +118,22 @@ TEST_F(AutoplayScenario, PlaysTheFirstLevelToItsEndAndGoesOn) {
       << lines.back();
 }
 
+TEST_F(AutoplayScenario, AcceptsTheAdConsentAndTakesTheX2AdOnSomeWins) {
+  Begin();
+  ASSERT_TRUE(RunUntil([&] { return Tally().levelsStarted == 1; }, 5));
+  EXPECT_EQ(engine::Prefs::Current().GetInt("consentDialog"), 1) << "the consent window was answered with Accept";
+  // The run's seed decides the bot's first choice: the ad on the first win.
+  ASSERT_TRUE(RunUntil([&] { return Tally().adsWatched + Tally().adsClosed == 1; }, 120)) << "no ad taken";
+  EXPECT_EQ(Tally().levelsWon, 1);
+  ASSERT_TRUE(RunUntil([&] { return Tally().levelsStarted == 2; }, 10)) << "the next level was not started";
+  ASSERT_TRUE(kits::analytics::AnalyticsClient::Instance().SendEventsBuffer());
+  const auto watched = testsupport::StoredEventsNamed(saveDir / "analytics.db", "video_ads_watch");
+  ASSERT_EQ(watched.size(), 1u);
+  EXPECT_EQ(watched[0].params["result"], Tally().adsWatched == 1 ? "watched" : "canceled");
+  EXPECT_EQ(watched[0].params["level_number"], 1);
+  EXPECT_EQ(testsupport::StoredEventsNamed(saveDir / "analytics.db", "level_finish").size(), 1u);
+}
+
 TEST_F(AutoplayScenario, SitsOutTheLoseCountdown) {
   Begin();
   ASSERT_TRUE(RunUntil([&] { return !PlayerUnits().empty(); }, 30)) << "the bot bought nothing";
@@ -170,6 +191,30 @@ TEST_F(AutoplayScenario, PlaysOnAfterTheSceneIsReloaded) {
   ASSERT_TRUE(RunUntil([&] { return Tally().levelsStarted == 2; }, 5)) << "the new start screen was not tapped";
   ASSERT_TRUE(RunUntil([&] { return Tally().unitsBought > bought; }, 30)) << "nothing bought in the new scene";
   ASSERT_TRUE(RunUntil([&] { return !PlayerUnits().empty(); }, 3)) << "the purchase made no unit";
+}
+
+// The tool's flag stuck on (its animator stopped mid-chop, so the chop never ends): the bot does
+// not stand by the rock for good, it notices nothing happens, backs off and plans again.
+TEST_F(AutoplayScenario, AStuckMiningFlagIsNotWaitedOnForGood) {
+  Begin();
+  ASSERT_TRUE(RunUntil([&] { return Tally().levelsStarted == 1; }, 5));
+  auto* mining = engine::FindObjectOfType<UnitsBehaviour::Player::Mining>();
+  ASSERT_NE(mining, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return mining->IsMining(); }, 20)) << "the bot never started mining";
+  auto* animator = mining->GetComponent<engine::Animator>();
+  ASSERT_NE(animator, nullptr);
+  animator->SetEnabled(false);  // no more animation events: the flag stays on
+  Frames(kSecond);
+  ASSERT_TRUE(mining->IsMining());
+  const engine::Vec3 stuckAt = mining->transform().Position();
+  float farthest = 0.0f;
+  auto replanned = [&] {
+    const engine::Vec3 p = mining->transform().Position();
+    farthest = std::max(farthest, glm::length(engine::Vec2(p.x - stuckAt.x, p.z - stuckAt.z)));
+    return Tally().replans >= 1 && farthest > 1.0f;
+  };
+  EXPECT_TRUE(RunUntil(replanned, 15)) << "replans " << Tally().replans << ", moved " << farthest;
+  EXPECT_TRUE(mining->IsMining()) << "the flag itself never cleared: the bot moved on its own";
 }
 
 TEST_F(AutoplayScenario, TheSameSeedPlaysTheSameGame) {

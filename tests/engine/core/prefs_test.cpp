@@ -87,3 +87,92 @@ TEST_F(PrefsTest, NothingIsWrittenUntilSomethingChanges) {
   Frames(1);
   EXPECT_FALSE(fs::exists(File()));
 }
+
+// A value that breaks its key's rule is dropped alone: the file is copied aside first, one
+// warning names the key, the key reads as its default and every other key is kept.
+TEST_F(PrefsTest, BadValuesFallBackToTheirDefaultOneKeyAtATime) {
+  Prefs::Register("test.level", PrefsRule::Int(1));
+  Prefs::Register("test.volume", PrefsRule::Float(0.0f, 1.0f));
+  Prefs::Register("test.name", PrefsRule::String(8));
+  struct Case {
+    const char* name;
+    std::string key;
+    std::string value;  // JSON
+  };
+  const Case cases[] = {
+      {"text for a whole number", "test.level", "\"13\""},
+      {"negative counter", "test.level", "-5"},
+      {"beyond 32 bits", "test.level", "2147483648"},
+      {"beyond 64 bits", "test.level", "18446744073709551616"},
+      {"fraction for a whole number", "test.level", "2.5"},
+      {"true for a whole number", "test.level", "true"},
+      {"null", "test.level", "null"},
+      {"float out of range", "test.volume", "3.5"},
+      {"float beyond a float", "test.volume", "1e300"},
+      {"text for a float", "test.volume", "\"loud\""},
+      {"text too long", "test.name", "\"abcdefghijk\""},
+      {"number for a text", "test.name", "12"},
+      {"list for a key without a rule", "test.free", "[1, 2]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    runtime.reset();
+    for (const auto& e : fs::directory_iterator(saveDir)) fs::remove_all(e.path());
+    const std::string text = "{\"kept\": 5, \"" + c.key + "\": " + c.value + ", \"keptToo\": \"x\"}";
+    std::ofstream(File()) << text;
+    testsupport::LogCapture log;
+    runtime = std::make_unique<Runtime>(options);
+    EXPECT_FALSE(Prefs::Current().HasKey(c.key));
+    EXPECT_EQ(Prefs::Current().GetInt("test.level", 1), 1);
+    EXPECT_FLOAT_EQ(Prefs::Current().GetFloat("test.volume", 0.5f), 0.5f);
+    EXPECT_EQ(Prefs::Current().GetInt("kept", 0), 5);
+    EXPECT_EQ(Prefs::Current().GetString("keptToo"), "x");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("\"" + c.key + "\""), std::string::npos) << log.Lines()[0];
+    int copies = 0;
+    for (const auto& e : fs::directory_iterator(saveDir))
+      if (e.path().filename().string().rfind("prefs.json.invalid-", 0) == 0) {
+        ++copies;
+        std::ifstream in(e.path());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << "copied as it was";
+      }
+    EXPECT_EQ(copies, 1);
+    EXPECT_TRUE(fs::exists(File())) << "copied, not moved";
+  }
+  // Good values of the same keys pass without a word.
+  runtime.reset();
+  for (const auto& e : fs::directory_iterator(saveDir)) fs::remove_all(e.path());
+  std::ofstream(File()) << R"({"test.level": 13, "test.volume": 1, "test.name": "abc"})";
+  testsupport::LogCapture log;
+  runtime = std::make_unique<Runtime>(options);
+  EXPECT_EQ(Prefs::Current().GetInt("test.level", 1), 13);
+  EXPECT_EQ(Prefs::Current().GetString("test.name"), "abc");
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(PrefsTest, AFileOverItsCapIsSetAsideUnread) {
+  runtime.reset();
+  {
+    std::ofstream out(File());
+    out << "{\"CurrentLevel\": 3, \"pad\": \"" << std::string(Prefs::kMaxFileBytes, 'x') << "\"}";
+  }
+  testsupport::LogCapture log;
+  runtime = std::make_unique<Runtime>(options);
+  EXPECT_EQ(Prefs::Current().GetInt("CurrentLevel", 0), 0);
+  EXPECT_EQ(log.Count("over the limit"), 1);
+  EXPECT_FALSE(fs::exists(File())) << "moved aside";
+  int aside = 0;
+  for (const auto& e : fs::directory_iterator(saveDir))
+    aside += e.path().filename().string().rfind("prefs.json.unreadable-", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(aside, 1);
+}
+
+TEST(SaturatingAddTest, HoldsAtTheEndsOfTheRange) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  EXPECT_EQ(SaturatingAdd(kMax, 1), kMax);
+  EXPECT_EQ(SaturatingAdd(kMax - 1, 1), kMax);
+  EXPECT_EQ(SaturatingAdd(kMin, -1), kMin);
+  EXPECT_EQ(SaturatingAdd(kMax, kMin), -1);
+  EXPECT_EQ(SaturatingAdd(2, 3), 5);
+}

@@ -206,6 +206,43 @@ TEST_F(ConsentTest, ConsentAcceptStoresTellsInitialisesAndSwitchesOnOneSecondLat
   EXPECT_EQ(retries.size(), 1u);
 }
 
+TEST_F(ConsentTest, TheQuestionIsOpenUntilAnsweredPutOffOrStoredAndCanBeAskedAgain) {
+  AdManager& manager = MakeConsentManager(true);
+  EXPECT_FALSE(manager.ShouldAskForConsent()) << "not before the SDK is ready";
+  Sdk().NotifyInitialized(ConsentDialogState::Unknown);
+  Sdk().DeliverNotices();
+  EXPECT_TRUE(manager.ShouldAskForConsent());
+  EXPECT_FALSE(manager.ConsentAskedAgain());
+
+  manager.ConsentPostpone();
+  EXPECT_FALSE(manager.ShouldAskForConsent()) << "put off for this run";
+  EXPECT_EQ(Stored(), -1) << "nothing is stored by putting it off";
+  EXPECT_EQ(Sdk().CountCalls("LoadRewardedAd"), 0);
+
+  manager.AskForConsentAgain();
+  EXPECT_TRUE(manager.ShouldAskForConsent());
+  EXPECT_TRUE(manager.ConsentAskedAgain());
+  manager.ConsentAccept();
+  EXPECT_FALSE(manager.ShouldAskForConsent());
+  EXPECT_FALSE(manager.ConsentAskedAgain());
+
+  // A withdrawal forgets the stored consent and tells the SDK; the formats of this run stay.
+  manager.ReviewConsent();
+  EXPECT_EQ(Stored(), 0);
+  EXPECT_EQ(Sdk().HasUserConsent(), std::optional<bool>(false));
+  EXPECT_TRUE(manager.ShouldAskForConsent());
+  EXPECT_EQ(Sdk().CountCalls("LoadRewardedAd"), 1);
+}
+
+TEST_F(ConsentTest, WithoutTheConsentFlowNobodyIsAsked) {
+  AdManager& manager = MakeConsentManager(false);
+  Sdk().NotifyInitialized(ConsentDialogState::Unknown);
+  Sdk().DeliverNotices();
+  EXPECT_FALSE(manager.ShouldAskForConsent());
+  manager.AskForConsentAgain();
+  EXPECT_FALSE(manager.ShouldAskForConsent());
+}
+
 TEST_F(ConsentTest, WithoutDelayedInitialisationTheHeldBackObjectsStayOff) {
   heldBack = &Make("HeldBack");
   heldBack->SetActive(false);

@@ -158,20 +158,19 @@ TEST_F(ComposerTest, AnUnknownEventKindIsLoggedNotSent) {
   EXPECT_EQ(AnalyticsClient::Instance().BufferedCount(), 0u);
 }
 
-TEST_F(ComposerTest, AFailedFlushIsOneInformationLinePerSendAndKeepsTheEvents) {
+// A failing store is one warning as it starts failing, none for the sends after it.
+TEST_F(ComposerTest, AFailedFlushIsOneWarningAndKeepsTheEvents) {
   std::filesystem::create_directories(Db() / "in-the-way");
   LogCapture log;
   MetricaEventComposer(AdsEventType::LevelStart).SetLevelNumber(1).ReportImmediate();
   MetricaEventComposer(AdsEventType::LevelFinish).SetLevelNumber(1).ReportImmediate();
-  ASSERT_EQ(log.Lines().size(), 2u);
-  for (const auto& line : log.Lines()) {
-    EXPECT_EQ(line.rfind("AppMetrica SendEventsBuffer error. ", 0), 0u) << line;
-    EXPECT_NE(line.find("analytics.db"), std::string::npos) << line;
-  }
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0].rfind("analytics: cannot send events", 0), 0u) << log.Lines()[0];
+  EXPECT_NE(log.Lines()[0].find("analytics.db"), std::string::npos) << log.Lines()[0];
   EXPECT_EQ(AnalyticsClient::Instance().BufferedCount(), 2u);
   // A plain report does not send, so it cannot fail on the store.
   MetricaEventComposer(AdsEventType::RateUs).SetResult(1).Report();
-  EXPECT_EQ(log.Lines().size(), 2u);
+  EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 }  // namespace

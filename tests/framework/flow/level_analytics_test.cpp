@@ -104,7 +104,9 @@ TEST_F(LevelAnalyticsTest, AFinishBeforeAnyStartNamesTheIndexItselfAndTakesNoTim
   EXPECT_TRUE(Events("level_start").empty());
 }
 
-TEST_F(LevelAnalyticsTest, AStoreThatCannotBeWrittenIsLoggedOncePerSendAndTheGameGoesOn) {
+// A failing store is said once when it starts failing and once when it works again, not at
+// every send.
+TEST_F(LevelAnalyticsTest, AStoreThatCannotBeWrittenIsLoggedOnceAndTheGameGoesOn) {
   std::filesystem::create_directories(Db() / "in-the-way");
   testsupport::LogCapture capture;
   Communicator& hub = MakeHub();
@@ -113,15 +115,15 @@ TEST_F(LevelAnalyticsTest, AStoreThatCannotBeWrittenIsLoggedOncePerSendAndTheGam
   Frames(1);
 
   hub.StartLevel();
-  EXPECT_EQ(capture.Count("AppMetrica SendEventsBuffer error. "), 1);
+  EXPECT_EQ(capture.Count("analytics: cannot send events"), 1);
   hub.Lose();
-  EXPECT_EQ(capture.Count("AppMetrica SendEventsBuffer error. "), 2);
+  EXPECT_EQ(capture.Count("analytics: cannot send events"), 1) << "a second failing send says nothing";
   EXPECT_EQ(capture.Count("AppMetrica send event error. "), 0) << "reporting itself did not fail";
-  for (const auto& line : capture.Lines())
-    if (line.find("AppMetrica") != std::string::npos) {
-      EXPECT_EQ(line.rfind("AppMetrica SendEventsBuffer error. ", 0), 0u) << line;
+  for (const auto& line : capture.Lines()) {
+    if (line.find("cannot send events") != std::string::npos) {
       EXPECT_NE(line.find("analytics.db"), std::string::npos) << "the message follows: " << line;
     }
+  }
   EXPECT_EQ(losses, 1);
   EXPECT_EQ(LevelInfoContainer::PlayedLevelsCount(), 1);
   hub.StartAgain();
@@ -134,7 +136,8 @@ TEST_F(LevelAnalyticsTest, AStoreThatCannotBeWrittenIsLoggedOncePerSendAndTheGam
   std::vector<std::string> names;
   for (const auto& e : testsupport::ReadAnalyticsDb(Db())) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"level_start", "level_finish", "level_start"}));
-  EXPECT_EQ(capture.Count("AppMetrica"), 2);
+  EXPECT_EQ(capture.Count("analytics: sending works again"), 1);
+  EXPECT_EQ(capture.Count("analytics:"), 2) << "one line as it failed, one as it recovered";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // index may be played, persistence across runs, replays, and the analytics switch.
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,43 @@ TEST_F(LevelProgressTest, TheCountersSurviveARestartOfTheGame) {
   EXPECT_EQ(LevelInfoContainer::CurrentUILevel(), 6);
   EXPECT_EQ(LevelInfoContainer::ReplaysForWatchingAds(), 0) << "replays belong to one run";
   EXPECT_EQ(log, (std::vector<std::string>{"build 2"}));
+}
+
+// Counters at the top of their range stay there instead of wrapping to negative numbers.
+TEST_F(LevelProgressTest, CountersAtTheirLargestStayThere) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  engine::Prefs::Current().SetInt("LevelNumber", kMax);
+  engine::Prefs::Current().SetInt("playedLevelsCount", kMax);
+  engine::Prefs::Current().SetInt("LevelLoop", kMax);
+  Communicator& hub = MakeHub();
+  Frames(1);
+  for (int level = 0; level < 5; ++level) {  // round the list: a new pass
+    hub.StartLevel();
+    hub.Win();
+    hub.NextLevel();
+  }
+  EXPECT_EQ(LevelInfoContainer::LevelNumber(), kMax);
+  EXPECT_EQ(LevelInfoContainer::PlayedLevelsCount(), kMax);
+  EXPECT_EQ(LevelInfoContainer::LevelLoop(), kMax);
+}
+
+// Stored counters of the wrong type or out of range: each reads as its default, with a warning
+// naming it; the good ones are kept.
+TEST_F(LevelProgressTest, BadStoredCountersFallBackToTheirDefaultsOneByOne) {
+  runtime.reset();
+  std::ofstream(saveDir / "prefs.json")
+      << R"({"CurrentLevel": 3, "LevelNumber": "13", "playedLevelsCount": -5, "LevelLoop": 0, "money": 40})";
+  testsupport::LogCapture capture;
+  runtime = std::make_unique<engine::Runtime>(options);
+  EXPECT_EQ(LevelInfoContainer::CurrentLevel(), 3);
+  EXPECT_EQ(LevelInfoContainer::LevelNumber(), 1);
+  EXPECT_EQ(LevelInfoContainer::PlayedLevelsCount(), 0);
+  EXPECT_EQ(LevelInfoContainer::LevelLoop(), 1);
+  EXPECT_EQ(engine::Prefs::Current().GetInt("money", 0), 40);
+  EXPECT_EQ(capture.Count("prefs: \"LevelNumber\""), 1);
+  EXPECT_EQ(capture.Count("prefs: \"playedLevelsCount\""), 1);
+  EXPECT_EQ(capture.Count("prefs: \"LevelLoop\""), 1);
+  EXPECT_EQ(capture.Count("prefs: "), 3);
 }
 
 TEST_F(LevelProgressTest, ALossChangesNoCounterAndTheNextStartCountsAgain) {

@@ -206,7 +206,7 @@ TEST_F(LevelAITest, ALevelTemplateCarriesTheAIWithItsFilesIncomeAndStock) {
   auto file = LevelControl::ParseLevel("test.txt",
                                        "income: Wood 1.5, Iron 2, Stone 0\n"
                                        "stock: Stone 1, Wood 2\n"
-                                       "map:\n..\n");
+                                       "map:\nT.\n..\n");
   ASSERT_TRUE(file.Ok()) << file.ErrorMessage();
   engine::GameObject& level = engine::Instantiate(content::LevelPrefab(file.Value()), Vec3(0.0f), engine::kQuatIdentity);
   auto* ai = level.GetComponent<LevelAI>();

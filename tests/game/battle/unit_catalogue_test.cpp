@@ -153,6 +153,81 @@ TEST_F(BadRecordsTest, BadRecordsAreRefusedWithFileLineAndReason) {
   }
 }
 
+// Every way a record was seen to slip through or crash the game, each refused with its file,
+// line and field before any number is narrowed.
+TEST_F(BadRecordsTest, HostileRecordsAreRefusedWithFileLineAndField) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;
+    std::string field;
+    std::string reason;
+  };
+  auto replace = [](std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string good = Record("Warrior", "");
+  auto damage = [](const std::string& amount) { return Record("Warrior", ",\n  \"_damage\": {\"Tower\": " + amount + "}"); };
+  const Case cases[] = {
+      {"speed beyond a double", replace(good, "\"Speed\": 3", "\"Speed\": 1e400"), 9, "Speed", "beyond the range of a double"},
+      {"attack time lost in a float", replace(good, "\"AttackTime\": 1", "\"AttackTime\": 1e-300"), 7, "AttackTime", "at least 0.001"},
+      {"damage beyond 32 bits", damage("4294967296"), 11, "_damage.Tower", "too large"},
+      {"damage beyond 64 bits", damage("18446744073709551616"), 11, "_damage.Tower", "whole number"},
+      {"negative damage", damage("-3"), 11, "_damage.Tower", "0 or more"},
+      {"price beyond 32 bits", replace(good, "\"Price\": 3", "\"Price\": 2147483648"), 6, "Price", "too large"},
+      {"health as a huge float", replace(good, "\"Health\": 5", "\"Health\": 1e30"), 10, "Health", "whole number"},
+      {"hex number", replace(good, "\"Price\": 3", "\"Price\": 0x10"), 6, "Price", "not valid JSON"},
+      {"NaN", replace(good, "\"Speed\": 3", "\"Speed\": NaN"), 9, "Speed", "not valid JSON"},
+      {"NUL in a text", replace(good, "\"Warrior\"", "\"War\\u0000rior\""), 2, "UnitType", "NUL"},
+      {"a text for a number", replace(good, "\"Speed\": 3", "\"Speed\": \"fast\""), 9, "Speed", "must be a number"},
+      {"a file over the cap", good + std::string(engine::Data::kMaxRecordBytes, ' '), 0, "file", "larger than the limit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dataDir / "Units");
+    fs::create_directories(dataDir / "Units");
+    Write("unit.json", c.text);
+    auto units = UnitCatalogue::LoadUnits("Units", Resources(), Resolve);
+    ASSERT_FALSE(units.Ok());
+    const std::string where = (dataDir / "Units" / "unit.json").string() + ":" + std::to_string(c.line) + ": " + c.field + ": ";
+    EXPECT_EQ(units.ErrorMessage().rfind(where, 0), 0u) << units.ErrorMessage();
+    EXPECT_NE(units.ErrorMessage().find(c.reason), std::string::npos) << units.ErrorMessage();
+  }
+}
+
+TEST_F(BadRecordsTest, RecordsOutsideTheDataFolderAndBadResourceRecordsAreRefused) {
+  const fs::path outside = testsupport::MakeTempDir("bf-outside");
+  std::ofstream(outside / "unit.json") << Record("Warrior", "");
+  fs::create_symlink(outside / "unit.json", dataDir / "Units" / "link.json");
+  auto units = UnitCatalogue::LoadUnits("Units", Resources(), Resolve);
+  ASSERT_FALSE(units.Ok());
+  EXPECT_EQ(units.ErrorMessage().rfind((dataDir / "Units" / "link.json").string() + ":0: file: ", 0), 0u) << units.ErrorMessage();
+  EXPECT_NE(units.ErrorMessage().find("leads outside"), std::string::npos) << units.ErrorMessage();
+  fs::remove_all(outside);
+
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"number beyond a double", "{\n  \"ResourceType\": \"Iron\",\n  \"Weight\": -1e400,\n  \"ResourcePrefab\": \"P\"\n}", 3, "Weight"},
+      {"a number for a text", "{\n  \"ResourceType\": 5,\n  \"ResourcePrefab\": \"P\"\n}", 2, "ResourceType"},
+      {"a list for a record", "[\n  1\n]", 1, "ResourceType"},
+  };
+  fs::create_directories(dataDir / "Resources");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dataDir / "Resources" / "iron.json") << c.text;
+    auto resources = UnitCatalogue::LoadResources("Resources", Resolve);
+    ASSERT_FALSE(resources.Ok());
+    const std::string where = (dataDir / "Resources" / "iron.json").string() + ":" + std::to_string(c.line) + ": " + c.field + ": ";
+    EXPECT_EQ(resources.ErrorMessage().rfind(where, 0), 0u) << resources.ErrorMessage();
+  }
+}
+
 TEST_F(BadRecordsTest, ASecondRecordOfOneKindIsRefused) {
   Write("a.json", Record("Archer", ""));
   Write("b.json", Record("Archer", ""));

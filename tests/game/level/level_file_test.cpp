@@ -48,7 +48,7 @@ TEST(LevelFileTest, ReadsHeaderLegendAndGridWithTheLastLineNearest) {
 }
 
 TEST(LevelFileTest, DefaultsAreTheEnemyTuningOfAFreshLevel) {
-  auto r = ParseLevel("plain.txt", "map:\n...\n");
+  auto r = ParseLevel("plain.txt", "map:\n.T.\n");
   ASSERT_TRUE(r.Ok()) << r.ErrorMessage();
   EXPECT_FALSE(r.Value().isTutorial);
   EXPECT_EQ(r.Value().income, (std::vector<std::pair<ResourceType, float>>{
@@ -107,8 +107,8 @@ TEST(LevelFileTest, TheListNeedsATutorialAndALevelAfterTheLastTutorial) {
       {"no tutorial", "main.txt\nmain.txt\n", false, "no tutorial level"},
       {"nothing after the last tutorial", "tut.txt\nmain.txt\ntut.txt\n", false, "no level follows"},
       {"empty list", "# nothing\n", false, "names no level"},
-      {"missing file", "tut.txt\nnope.txt\n", false, "nope.txt:0: cannot be opened"},
-      {"bad level file", "tut.txt\nbroken.txt\n", false, "broken.txt:3: row is 3 characters wide"},
+      {"missing file", "tut.txt\nnope.txt\n", false, "levels.txt:2: level: nope.txt: "},
+      {"bad level file", "tut.txt\nbroken.txt\n", false, "broken.txt:3: map: row is 3 characters wide"},
       {"outside the folder", "../tut.txt\n", false, "list's own folder"},
   };
   for (const auto& c : cases) {
@@ -121,6 +121,104 @@ TEST(LevelFileTest, TheListNeedsATutorialAndALevelAfterTheLastTutorial) {
     }
   }
   fs::remove_all(dir);
+}
+
+// Every way a level file was seen to slip through, each refused with its file, line and field.
+TEST(LevelFileTest, HostileFilesAreRefusedWithFileLineAndField) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;
+    std::string field;
+    std::string reason;
+  };
+  std::string deep = "map:\n.T\n";
+  for (int i = 0; i < LevelFile::kMaxSide; ++i) deep += "..\n";
+  const Case cases[] = {
+      {"NaN income interval", "income: Iron nan\nmap:\nT\n", 1, "income", "is not a number"},
+      {"infinite income interval", "income: Wood inf\nmap:\nT\n", 1, "income", "is not a number"},
+      {"hex number", "income: Iron 0x10\nmap:\nT\n", 1, "income", "is not a number"},
+      {"exponent", "stock: Iron 1e3\nmap:\nT\n", 1, "stock", "is not a number"},
+      {"NaN respawn time", "legend:\n q = resource Iron 3 nan\nmap:\nTq\n", 2, "legend", "respawn time"},
+      {"hex resource amount", "legend:\n q = resource Iron 0x3 5\nmap:\nTq\n", 2, "legend", "resource amount"},
+      {"trailing comma in income", "income: Iron 2, Wood 1,\nmap:\nT\n", 1, "income", "separated by commas"},
+      {"empty entry in stock", "stock: Iron 2,, Wood 1\nmap:\nT\n", 1, "stock", "separated by commas"},
+      {"stock beyond 32 bits", "stock: Iron 3000000000\nmap:\nT\n", 1, "stock", "whole number"},
+      {"income interval of a year", "income: Iron 31536000\nmap:\nT\n", 1, "income", "0.1 to 3600"},
+      {"income interval near 0", "income: Iron 0.0000001\nmap:\nT\n", 1, "income", "0.1 to 3600"},
+      {"no tower", "map:\n...\n.S.\n", 2, "map", "no tower tile"},
+      {"NUL in a line", std::string("name: a\0b\nmap:\nT\n", 16), 1, "text", "NUL"},
+      {"control character", "name: a\x07" "b\nmap:\nT\n", 1, "text", "control character"},
+      {"too wide", "map:\nT" + std::string(LevelFile::kMaxSide, '.') + "\n", 2, "map", "wider than 128"},
+      {"too deep", deep, LevelFile::kMaxSide + 2, "map", "deeper than 128"},
+      {"name too long", "name: " + std::string(65, 'n') + "\nmap:\nT\n", 1, "name", "at most 64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = ParseLevel("bad.txt", c.text);
+    ASSERT_FALSE(r.Ok());
+    const std::string where = "bad.txt:" + std::to_string(c.line) + ": " + c.field + ": ";
+    EXPECT_EQ(r.ErrorMessage().rfind(where, 0), 0u) << r.ErrorMessage();
+    EXPECT_NE(r.ErrorMessage().find(c.reason), std::string::npos) << r.ErrorMessage();
+  }
+}
+
+// The list and the files it names: a fault of a file it cannot read is named at the list's line.
+TEST(LevelFileTest, HostileListsAreRefusedAtTheirLine) {
+  const fs::path dir = testsupport::MakeTempDir("bf-levels");
+  const fs::path outside = testsupport::MakeTempDir("bf-outside");
+  std::ofstream(dir / "tut.txt") << "tutorial: yes\nmap:\n.T.\n";
+  std::ofstream(dir / "main.txt") << "map:\n.T.\n";
+  std::ofstream(outside / "secret.txt") << "map:\n.T.\n";
+  fs::create_symlink(outside / "secret.txt", dir / "link.txt");
+  std::ofstream(dir / "big.txt") << "map:\n.T.\n" << std::string(LevelFile::kMaxFileBytes, '#') << "\n";
+  fs::create_directory(dir / "folder.txt");
+  struct Case {
+    const char* name;
+    std::string list;
+    int line;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing level file", "tut.txt\nnope.txt\nmain.txt\n", 2, "nope.txt: "},
+      {"NUL in an entry", std::string("tut.txt\nmain\0.txt\n", 18), 2, "NUL"},
+      {"a link out of the folder", "tut.txt\nlink.txt\nmain.txt\n", 2, "leads outside"},
+      {"a file over the cap", "tut.txt\nbig.txt\nmain.txt\n", 2, "larger than the limit"},
+      {"a folder", "tut.txt\nfolder.txt\nmain.txt\n", 2, "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / "levels.txt", std::ios::binary) << c.list;
+    auto r = LoadLevelList(dir / "levels.txt");
+    ASSERT_FALSE(r.Ok());
+    const std::string where = (dir / "levels.txt").string() + ":" + std::to_string(c.line) + ": level: ";
+    EXPECT_EQ(r.ErrorMessage().rfind(where, 0), 0u) << r.ErrorMessage();
+    EXPECT_NE(r.ErrorMessage().find(c.reason), std::string::npos) << r.ErrorMessage();
+  }
+  // A link that stays inside the folder is fine.
+  fs::create_symlink(dir / "main.txt", dir / "alias.txt");
+  std::ofstream(dir / "levels.txt") << "tut.txt\nalias.txt\n";
+  EXPECT_TRUE(LoadLevelList(dir / "levels.txt").Ok());
+  fs::remove_all(dir);
+  fs::remove_all(outside);
+}
+
+// The format's own example, as the README shows it with its comments after the values.
+TEST(LevelFileTest, TheReadmeExampleLoads) {
+  std::ifstream in(fs::path(BF_SOURCE_DIR) / "content/data/levels/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t section = readme.find("## A level file");
+  ASSERT_NE(section, std::string::npos);
+  const size_t open = readme.find("```\n", section);
+  const size_t close = readme.find("```", open + 4);
+  ASSERT_NE(close, std::string::npos);
+  auto r = ParseLevel("README.md", readme.substr(open + 4, close - open - 4));
+  ASSERT_TRUE(r.Ok()) << r.ErrorMessage();
+  EXPECT_EQ(r.Value().name, "Meadow");
+  EXPECT_EQ(r.Value().income, (std::vector<std::pair<ResourceType, float>>{
+                                  {ResourceType::Iron, 2.0f}, {ResourceType::Wood, 1.5f}, {ResourceType::Stone, 0.0f}}));
+  EXPECT_EQ(r.Value().CountOf(CellKind::Tower), 2);
+  EXPECT_EQ(r.Value().CountOf(CellKind::Decoration), 1);
 }
 
 namespace {

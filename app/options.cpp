@@ -1,0 +1,153 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <system_error>
+
+#include <CLI/CLI.hpp>
+
+#ifndef BF_VERSION
+#define BF_VERSION "0"
+#endif
+
+namespace app {
+
+namespace {
+
+constexpr const char* kName = "bridgefall";
+
+std::string Quoted(const std::string& text) {
+  // A value is echoed short: a pasted page of text would not be one short line.
+  std::string shown = text.size() > 40 ? text.substr(0, 40) + "..." : text;
+  return "\"" + shown + "\"";
+}
+
+std::string BadValue(const std::string& option, const std::string& text, const std::string& allowed) {
+  return std::string(kName) + ": " + option + ": " + Quoted(text) + " is not " + allowed;
+}
+
+/// A whole number in [low, high], or the error line.
+template <class T>
+std::optional<T> Whole(const std::string& option, const std::string& text, T low, T high, std::string& error,
+                       bool hex = false) {
+  T value{};
+  const char* begin = text.data();
+  const char* end = text.data() + text.size();
+  int base = 10;
+  if (hex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) begin += 2, base = 16;
+  const auto [ptr, ec] = std::from_chars(begin, end, value, base);
+  if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high) {
+    error = BadValue(option, text, "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+/// A finite number in [low, high], or the error line.
+std::optional<double> Real(const std::string& option, const std::string& text, double low, double high,
+                           std::string& error) {
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value) || value < low ||
+      value > high) {
+    error = BadValue(option, text, "a number from " + Number(low) + " to " + Number(high));
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string ProgramName() { return std::string(kName) + " " + BF_VERSION; }
+
+Parsed ParseCommandLine(int argc, const char* const* argv, const std::string& saveDir) {
+  Options o;
+  o.saveDir = saveDir;
+  std::string frames, levels, maxSeconds, timeScale, seed;
+  CLI::App cli{"Bridgefall: mine, buy units, take the enemy's towers."};
+  cli.name(kName);
+  cli.add_flag("--headless", o.headless, "Run without a window, on the simulated clock");
+  cli.add_flag("--autoplay", o.autoplay, "The bot plays (headless: one line per finished level and a summary)");
+  cli.add_flag("--json", o.json, "Standard output: one JSON object per finished level, then a summary");
+  cli.add_flag("--verbose", o.verbose, "Also print the level starts and every purchase (not with --json)");
+  cli.add_option("--frames", frames, "Stop after this many frames (0: no limit)");
+  cli.add_option("--levels", levels, "Stop after this many finished levels (0: no limit)");
+  cli.add_option("--max-game-seconds", maxSeconds, "Stop after this much game time (0: no limit)");
+  cli.add_option("--time-scale", timeScale,
+                 "Game time per real time, from " + Number(kMinTimeScale) + " to " + Number(kMaxTimeScale));
+  cli.add_option("--save-dir", o.saveDir, "Folder for prefs.json, analytics.db and the log")->capture_default_str();
+  cli.add_option("--data-dir", o.dataDir, "Folder of the authored data (default: the source tree's content/data)");
+  cli.add_option("--seed", seed, "Seed of the random number generator (decimal or 0x hex; default 0x5eed)");
+  cli.add_option("--screenshot", o.screenshot,
+                 "Render --frames N frames (default 1) in the window, write the last one to this PNG file and exit");
+  Parsed parsed;
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    parsed.out = cli.help();
+    return parsed;
+  } catch (const CLI::ParseError& e) {
+    parsed.exitCode = kRefused;
+    parsed.err = std::string(kName) + ": " + e.what() + " (" + kName + " --help lists the options)";
+    return parsed;
+  }
+  std::string error;
+  const auto whole = [&](const char* option, const std::string& text, int low, int high, int& into) {
+    if (text.empty() && cli.count(option) == 0) return true;
+    const auto v = Whole<int>(option, text, low, high, error);
+    if (v) into = *v;
+    return v.has_value();
+  };
+  const auto real = [&](const char* option, const std::string& text, double low, double high, double& into) {
+    if (text.empty() && cli.count(option) == 0) return true;
+    const auto v = Real(option, text, low, high, error);
+    if (v) into = *v;
+    return v.has_value();
+  };
+  bool ok = whole("--frames", frames, 0, std::numeric_limits<int>::max(), o.frames) &&
+            whole("--levels", levels, 0, kMaxLevels, o.levels) &&
+            real("--max-game-seconds", maxSeconds, 0.0, kMaxGameSeconds, o.maxGameSeconds) &&
+            real("--time-scale", timeScale, kMinTimeScale, kMaxTimeScale, o.timeScale);
+  if (ok && cli.count("--seed") > 0) {
+    const auto v = Whole<uint64_t>("--seed", seed, 0, std::numeric_limits<uint64_t>::max(), error, true);
+    if (v) o.seed = *v;
+    ok = v.has_value();
+  }
+  if (ok && o.saveDir.empty()) ok = false, error = std::string(kName) + ": --save-dir: the folder must not be empty";
+  if (!ok) {
+    parsed.exitCode = kRefused;
+    parsed.err = error;
+    return parsed;
+  }
+  parsed.options = o;
+  return parsed;
+}
+
+std::string CheckCombination(Options& o) {
+  const std::string name = kName;
+  if (!o.screenshot.empty() && o.headless) return name + ": --screenshot draws in the window; leave out --headless";
+  if (o.json && o.verbose) return name + ": --verbose prints text lines; it does not go with --json";
+  if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
+  return {};
+}
+
+engine::RuntimeOptions RuntimeOptionsFor(const Options& o) {
+  engine::RuntimeOptions options;
+  // A screenshot run is reproducible: the same frames on the simulated clock whatever the machine.
+  options.simulatedClock = o.headless || !o.screenshot.empty();
+  options.saveDir = o.saveDir;
+  options.dataDir = o.dataDir;
+  options.seed = o.seed;
+  options.program = ProgramName();
+  return options;
+}
+
+}  // namespace app

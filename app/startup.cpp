@@ -1,0 +1,25 @@
+#include "app/startup.h"
+
+#include "content/ads_settings.h"
+#include "content/unit_templates.h"
+#include "engine/core/data.h"
+#include "engine/core/runtime.h"
+#include "game/battle/unit_catalogue.h"
+#include "game/level/level_file.h"
+
+namespace app {
+
+engine::Status CheckData(const std::filesystem::path& dataDir) {
+  engine::RuntimeOptions options;
+  options.dataDir = dataDir;
+  options.logToFile = false;  // and no save folder: nothing is written
+  engine::Runtime probe(options);
+  if (auto levels = LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt")); !levels)
+    return engine::Error{levels.ErrorMessage()};
+  content::RegisterBattleTemplates();  // the unit records name their templates
+  if (engine::Status units = UnitsBehaviour::UnitCatalogue::Load(); !units) return units;
+  if (auto ads = content::LoadAdSettings(engine::Data::PathOf("ads.json")); !ads) return engine::Error{ads.ErrorMessage()};
+  return engine::Status::Success();
+}
+
+}  // namespace app
