@@ -114,16 +114,6 @@ void StandInAdView::Refresh() {
 
 namespace {
 
-GameObject& Element(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 size,
-                    Vec2 offset = {0.0f, 0.0f}) {
-  GameObject& object = scene.CreateObject(name, &parent.transform());
-  auto& rect = engine::RectTransform::Of(object);
-  rect.SetAnchors(anchor, anchor);
-  rect.SetSizeDelta(size);
-  rect.SetAnchoredPosition(offset);
-  return object;
-}
-
 engine::Button& MakeButton(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 size,
                            Vec4 color, const std::string& caption, int fontSize, engine::Text** captionLabel = nullptr) {
   GameObject& object = Element(scene, name, parent, anchor, size);

@@ -68,17 +68,6 @@ const Vec4 kPlayerRow{0.2f, 0.52f, 0.36f, 0.98f};
 
 // --- Building blocks -----------------------------------------------------------------------
 
-/// A child rect anchored at `anchor` of its parent, `size` units, `offset` from the anchor.
-GameObject& Element(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 size,
-                    Vec2 offset = {0.0f, 0.0f}) {
-  GameObject& object = scene.CreateObject(name, &parent.transform());
-  auto& rect = engine::RectTransform::Of(object);
-  rect.SetAnchors(anchor, anchor);
-  rect.SetSizeDelta(size);
-  rect.SetAnchoredPosition(offset);
-  return object;
-}
-
 engine::Button& MakeButton(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 size,
                            Vec2 offset, Vec4 color, const std::string& caption, int fontSize = 56) {
   GameObject& object = Element(scene, name, parent, anchor, size, offset);

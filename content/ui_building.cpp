@@ -22,6 +22,16 @@ engine::Image& Picture(engine::GameObject& object, engine::Vec4 color, std::stri
   return image;
 }
 
+engine::GameObject& Element(engine::Scene& scene, const std::string& name, engine::GameObject& parent,
+                            engine::Vec2 anchor, engine::Vec2 size, engine::Vec2 offset) {
+  engine::GameObject& object = scene.CreateObject(name, &parent.transform());
+  auto& rect = engine::RectTransform::Of(object);
+  rect.SetAnchors(anchor, anchor);
+  rect.SetSizeDelta(size);
+  rect.SetAnchoredPosition(offset);
+  return object;
+}
+
 engine::GameObject& Stretched(engine::Scene& scene, const std::string& name, engine::GameObject& parent) {
   engine::GameObject& object = scene.CreateObject(name, &parent.transform());
   engine::RectTransform::Of(object).Stretch();

@@ -23,6 +23,11 @@ engine::RectTransform& Place(engine::GameObject& object, engine::Vec2 anchor, en
 engine::Image& Picture(engine::GameObject& object, engine::Vec4 color, std::string sprite = {},
                        bool catchesPointer = false);
 
+/// A child of `parent` anchored at the point `anchor` of it, `size` units large, its centre
+/// `offset` units from the anchor.
+engine::GameObject& Element(engine::Scene& scene, const std::string& name, engine::GameObject& parent,
+                            engine::Vec2 anchor, engine::Vec2 size, engine::Vec2 offset = {0.0f, 0.0f});
+
 /// A child of `parent` whose rect covers it.
 engine::GameObject& Stretched(engine::Scene& scene, const std::string& name, engine::GameObject& parent);
 
