@@ -159,7 +159,9 @@ void Autoplay::Think() {
   switch (now) {
     case Screen::Consent: OnConsentWindow(); break;
     case Screen::Start: OnStartScreen(); break;
-    case Screen::Playing: Play(); break;
+    case Screen::Playing:
+      if (!_idle) Play();
+      break;
     case Screen::Won: OnWinScreen(); break;
     case Screen::Lost: OnLoseScreen(); break;
     case Screen::Ad: OnAd(); break;

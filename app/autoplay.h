@@ -109,6 +109,9 @@ class Autoplay {
   Autoplay& operator=(const Autoplay&) = delete;
 
   const Tally& Counts() const { return _tally; }
+  /// An idle player: starts each level and leaves the end screens, but never walks or buys
+  /// (what a level gives away to nobody at the controls).
+  void SetIdle(bool idle) { _idle = idle; }
   /// One line: frames and game time so far, levels started, won and lost, units bought.
   std::string Summary() const;
 
@@ -172,6 +175,7 @@ class Autoplay {
 
   engine::Runtime& _runtime;
   Reporter _reporter;
+  bool _idle = false;
   int _handler = 0;
   Tally _tally;
 

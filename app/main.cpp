@@ -3,6 +3,8 @@
 // Start-up in stages: the command line (app/options.h), the data check (app/startup.h), then the
 // runtime, the window and the bot, and the frames until a limit, a quit or a signal.
 
+#include <unistd.h>
+
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
@@ -13,11 +15,15 @@
 
 #include "app/autoplay.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "app/run_report.h"
 #include "app/startup.h"
 #include "content/game_scene.h"
+#include "engine/core/data.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/core/screen.h"
+#include "game/level/level_file.h"
 #if BF_HAVE_RENDER
 #include "render/game_window.h"
 #endif
@@ -60,9 +66,36 @@ std::optional<app::Options> ReadCommandLine(int argc, char** argv, int& status) 
   return parsed.options;
 }
 
-/// Stage 4: frames until a limit, a quit request or a signal.
-void RunFrames(engine::Runtime& runtime, const app::Options& o, const app::RunReport* report) {
-  while (!runtime.QuitRequested() && g_signal == 0) {
+/// --check-data: every problem of the data, on standard output; 0 when there is none, else 2.
+int CheckDataAndExit(const app::Options& o) {
+  const std::filesystem::path dir = !o.checkDataDir.empty() ? std::filesystem::path(o.checkDataDir)
+                                    : !o.dataDir.empty()    ? std::filesystem::path(o.dataDir)
+                                                            : engine::Data::Root();
+  const std::vector<std::string> problems = app::CheckAllData(dir);
+  for (const std::string& p : problems) std::cout << p << "\n";
+  if (problems.empty()) {
+    std::cout << dir.string() << ": every file reads well\n";
+    return 0;
+  }
+  std::cerr << "bridgefall: " << problems.size() << (problems.size() == 1 ? " problem" : " problems") << " in "
+            << dir.string() << "\n";
+  return app::kRefused;
+}
+
+/// A scratch save folder for a level played alone or a replay, so the player's own is never
+/// touched; removed at exit.
+struct ScratchSave {
+  std::filesystem::path dir;
+  ~ScratchSave() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+/// Stage 4: frames until a limit, a quit request, a signal or the end of a replay.
+void RunFrames(engine::Runtime& runtime, const app::Options& o, const app::RunReport* report,
+               const app::ReplayPlayer* replay) {
+  while (!runtime.QuitRequested() && g_signal == 0 && (replay == nullptr || !replay->Finished())) {
     runtime.Frame();
     if (o.frames > 0 && runtime.FrameCount() >= o.frames) break;
     if (o.levels > 0 && report != nullptr && report->Reported() >= o.levels) break;
@@ -76,29 +109,92 @@ int main(int argc, char** argv) {
   int status = 0;
   const std::optional<app::Options> read = ReadCommandLine(argc, argv, status);
   if (!read) return status;
-  const app::Options& o = *read;
+  app::Options o = *read;
+  if (o.checkData) return CheckDataAndExit(o);
+
+  // A replay: its inputs, frame times, seed, level and clock, on the data it was recorded on.
+  std::unique_ptr<app::ReplayPlayer> replay;
+  const std::filesystem::path dataRoot = o.dataDir.empty() ? engine::Data::Root() : std::filesystem::path(o.dataDir);
+  if (!o.replay.empty()) {
+    auto loaded = app::ReplayPlayer::Load(o.replay);
+    if (!loaded) {
+      std::cerr << "bridgefall: " << loaded.ErrorMessage() << "\n";
+      return app::kRefused;
+    }
+    replay = std::move(loaded.Value());
+    app::DataHashes current = app::HashDataFolder(dataRoot);
+    if (!replay->Header().level.empty()) app::AddHashedFile(current, replay->Header().level);
+    if (std::string diff = app::CompareData(replay->Header().data, current); !diff.empty()) {
+      std::cerr << "bridgefall: " << o.replay << " was recorded on other data: " << diff << "\n";
+      return app::kRefused;
+    }
+    o.level = replay->Header().level;
+    o.seed = replay->Header().seed;
+    o.timeScale = replay->Header().timeScale;
+  }
 
   // Stage 3: data the game would refuse, before anything is written.
   if (engine::Status data = app::CheckData(o.dataDir); !data) {
     std::cerr << data.ErrorMessage() << "\n";
     return app::kRefused;
   }
-  if (o.headless && !o.Limited())
+  if (!o.level.empty()) {
+    if (auto level = LevelControl::LoadLevel(o.level); !level) {
+      std::cerr << level.ErrorMessage() << "\n";
+      return app::kRefused;
+    }
+    o.level = std::filesystem::absolute(o.level).lexically_normal().string();
+  }
+  ScratchSave scratch;
+  if ((!o.level.empty() || replay) && !o.saveDirGiven) {
+    scratch.dir = std::filesystem::temp_directory_path() / ("bridgefall-scratch-" + std::to_string(::getpid()));
+    o.saveDir = scratch.dir.string();
+  }
+  if (o.headless && !o.Limited() && !replay)
     std::cerr << "bridgefall: no --frames, --levels or --max-game-seconds: running until interrupted (Ctrl+C)\n";
 
-  const bool printing = o.json || (o.autoplay && o.headless);
+  const bool printing = o.json || ((o.autoplay || o.idlePlayer || !o.replay.empty()) && o.headless);
   // The report's lines are on standard output; the log file still gets every line.
   if (printing) engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
 
-  engine::Runtime runtime(app::RuntimeOptionsFor(o));
+  engine::RuntimeOptions runtimeOptions = app::RuntimeOptionsFor(o);
+  if (replay) {
+    app::ReplayPlayer* player = replay.get();
+    runtimeOptions.frameDelta = [player] { return player->NextDelta(); };
+    runtimeOptions.launchedAt = app::ParseStart(replay->Header().start);
+    engine::Screen::SetSize(replay->Header().screenWidth, replay->Header().screenHeight);
+  } else {
+    runtimeOptions.datesFollowFrames = true;  // every run is recorded: its replay reads the same dates
+  }
+  engine::Runtime runtime(runtimeOptions);
   runtime.SetTimeScale(o.timeScale);
-  content::RegisterScenes(runtime);
+  content::RegisterScenes(runtime, {o.level});
+
+  // Every run is recorded, to --record's file or into the save folder (the last few kept).
+  std::filesystem::path recordTo = o.record;
+  const std::filesystem::path recordings = std::filesystem::path(o.saveDir) / "replays";
+  if (recordTo.empty() && !replay && !o.saveDir.empty() && o.screenshot.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(recordings, ec);
+    // Named by the launch to the microsecond, so names sort oldest first.
+    std::string stamp = app::FormatStart(runtime.LocalNow());
+    std::erase_if(stamp, [](char c) { return c == ':' || c == '-'; });
+    recordTo = recordings / ("run-" + stamp + "-" + std::to_string(::getpid()) + ".jsonl");
+  }
 
 #if BF_HAVE_RENDER
   std::unique_ptr<render::GameWindow> window;  // goes before the runtime
   if (!o.headless) {
     render::WindowOptions windowOptions;
     windowOptions.vsync = o.screenshot.empty();  // a screenshot run need not wait for the display
+    windowOptions.keepFrames = !o.screenshot.empty();  // its picture is read back exactly, on any driver
+    windowOptions.runRecording = recordTo.string();
+    if (replay) {
+      // The recorded run's view, and no input but the recorded one.
+      windowOptions.feedInput = false;
+      windowOptions.width = replay->Header().screenWidth;
+      windowOptions.height = replay->Header().screenHeight;
+    }
     auto opened = render::GameWindow::Open(runtime, windowOptions);
     if (!opened) {
       std::cerr << "bridgefall: " << opened.ErrorMessage() << "\n";
@@ -115,14 +211,37 @@ int main(int argc, char** argv) {
   CatchSignals();  // after the window, whose library has handlers of its own
 
   std::unique_ptr<app::Autoplay> bot;  // goes before the runtime
-  if (o.autoplay) {
+  if (o.autoplay || o.idlePlayer) {
     app::Autoplay::Reporter events;
     if (printing && o.verbose) events = [](const std::string& line) { std::cout << line << '\n'; };
     bot = std::make_unique<app::Autoplay>(runtime, std::move(events));
+    bot->SetIdle(o.idlePlayer);
   }
+  std::unique_ptr<app::ReplayRecorder> recorder;
+  if (!recordTo.empty()) {
+    app::ReplayHeader header;
+    header.seed = o.seed;
+    header.start = app::FormatStart(runtime.LocalNow());
+    header.screenWidth = engine::Screen::Width();
+    header.screenHeight = engine::Screen::Height();
+    header.level = o.level;
+    header.timeScale = o.timeScale;
+    header.data = app::HashDataFolder(dataRoot);
+    if (!o.level.empty()) app::AddHashedFile(header.data, o.level);
+    auto opened = app::ReplayRecorder::Open(recordTo, header);
+    if (opened) {
+      recorder = std::move(opened.Value());
+      recorder->Attach(runtime);
+    } else {
+      engine::Log::Warning("replay: ", opened.ErrorMessage(), "; this run is not recorded");
+    }
+  }
+  if (replay) replay->Attach(runtime);
   std::unique_ptr<app::RunReport> report;  // goes before the runtime
-  if (o.autoplay || o.json || o.levels > 0) {
-    report = std::make_unique<app::RunReport>(runtime, bot.get(), [&o, printing](const app::LevelRecord& r) {
+  if (o.autoplay || o.idlePlayer || o.json || o.levels > 0 || replay) {
+    // Units are counted as they come out of the towers (not by the bot's taps), so a replay,
+    // which has no bot, reports the same.
+    report = std::make_unique<app::RunReport>(runtime, nullptr, [&o, printing](const app::LevelRecord& r) {
       const std::string human = app::RunReport::Human(r);
       engine::Log::Info(human);
       if (printing) std::cout << (o.json ? app::RunReport::Json(r) : human) << std::endl;
@@ -132,7 +251,7 @@ int main(int argc, char** argv) {
   const auto wallStart = std::chrono::steady_clock::now();
   runtime.LoadSceneNow(content::kGameScene);
   if (runtime.QuitRequested()) return app::kRefused;  // the scene refused its data (logged)
-  RunFrames(runtime, o, report.get());
+  RunFrames(runtime, o, report.get(), replay.get());
   if (g_signal != 0) engine::Log::Info("stopped by signal ", static_cast<int>(g_signal), " at frame ", runtime.FrameCount());
 
   if (report) {
@@ -143,6 +262,10 @@ int main(int argc, char** argv) {
     if (printing) std::cout << (o.json ? app::RunReport::Json(totals) : app::RunReport::Human(totals)) << std::endl;
   }
   if (bot) engine::Log::Info(bot->Summary());
+  if (recorder) {
+    recorder->Finish();
+    if (o.record.empty()) app::PruneRecordings(recordings, "run-", 5);
+  }
 #if BF_HAVE_RENDER
   if (!o.screenshot.empty()) {
     if (engine::Status s = window->SaveScreenshot(o.screenshot); !s) {

@@ -88,6 +88,18 @@ Parsed ParseCommandLine(int argc, const char* const* argv, const std::string& sa
   cli.add_option("--seed", seed, "Seed of the random number generator (decimal or 0x hex; default 0x5eed)");
   cli.add_option("--screenshot", o.screenshot,
                  "Render --frames N frames (default 1) in the window, write the last one to this PNG file and exit");
+  cli.add_option("--record", o.record,
+                 "Record the run to this file: its seed, data, frame times and every input (every run is also "
+                 "recorded to the save folder's replays/, the last 5 kept)");
+  cli.add_option("--replay", o.replay, "Play a recording back frame for frame, headless or in the window");
+  cli.add_option("--level", o.level,
+                 "Play this level file alone: it is the enemy level too, and a win or a loss builds it again "
+                 "(the progress is kept in a scratch save folder unless --save-dir is given)");
+  cli.add_option("--check-data", o.checkDataDir,
+                 "Check every authored file (of DIR, default the data folder) and exit: 0, or 2 with every problem")
+      ->expected(0, 1);
+  cli.add_flag("--idle-player", o.idlePlayer,
+               "A player who only starts each level and leaves the end screens (what a level gives away to nobody)");
   Parsed parsed;
   try {
     cli.parse(argc, argv);
@@ -116,6 +128,9 @@ Parsed ParseCommandLine(int argc, const char* const* argv, const std::string& sa
             whole("--levels", levels, 0, kMaxLevels, o.levels) &&
             real("--max-game-seconds", maxSeconds, 0.0, kMaxGameSeconds, o.maxGameSeconds) &&
             real("--time-scale", timeScale, kMinTimeScale, kMaxTimeScale, o.timeScale);
+  o.checkData = cli.count("--check-data") > 0;
+  o.saveDirGiven = cli.count("--save-dir") > 0;
+  o.seedGiven = cli.count("--seed") > 0;
   if (ok && cli.count("--seed") > 0) {
     const auto v = Whole<uint64_t>("--seed", seed, 0, std::numeric_limits<uint64_t>::max(), error, true);
     if (v) o.seed = *v;
@@ -135,6 +150,15 @@ std::string CheckCombination(Options& o) {
   const std::string name = kName;
   if (!o.screenshot.empty() && o.headless) return name + ": --screenshot draws in the window; leave out --headless";
   if (o.json && o.verbose) return name + ": --verbose prints text lines; it does not go with --json";
+  if (!o.replay.empty()) {
+    // A recording holds its own inputs, seed, level and clock.
+    if (o.autoplay || o.idlePlayer) return name + ": --replay plays the recorded inputs; leave out --autoplay and --idle-player";
+    if (o.seedGiven) return name + ": --replay plays with the recorded seed; leave out --seed";
+    if (!o.level.empty()) return name + ": --replay plays the level it recorded; leave out --level";
+    if (!o.record.empty()) return name + ": --replay is not recorded again; leave out --record";
+    if (o.timeScale != 1.0) return name + ": --replay plays at the recorded time scale; leave out --time-scale";
+  }
+  if (o.autoplay && o.idlePlayer) return name + ": --idle-player is a player of its own; leave out --autoplay";
   if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
   return {};
 }

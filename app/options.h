@@ -32,6 +32,14 @@ struct Options {
   std::string dataDir;
   std::string screenshot;
   uint64_t seed = 0x5eedULL;
+  bool seedGiven = false;
+  bool saveDirGiven = false;
+  std::string record;     // --record FILE
+  std::string replay;     // --replay FILE
+  std::string level;      // --level FILE: that level alone
+  bool checkData = false;  // --check-data [DIR]
+  std::string checkDataDir;
+  bool idlePlayer = false;
 
   /// Whether the run ends by itself (a frame, level or game-time limit).
   bool Limited() const { return frames > 0 || levels > 0 || maxGameSeconds > 0; }

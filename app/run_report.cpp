@@ -98,9 +98,7 @@ void RunReport::Watch() {
       r.gameSeconds = Millis(_runtime.GameTime() - _startedAt);
       r.unitsBought = _bot != nullptr ? _bot->Counts().unitsBought - _boughtBefore : _playerUnits;
       _balanceBefore = Balance();
-      const auto* money = Tamsel::UI::Scripts::CoinsBehaviour::Money::Instance.Get();
-      _pendingReward = money != nullptr ? money->VirtualAmount() : 0;
-      _adStarted = false;
+      _shownWin = nullptr;
       if (now == Screen::Lost) Emit();
     } else {
       _level.reset();  // left without an end (a reload): not a finished level
@@ -109,7 +107,7 @@ void RunReport::Watch() {
   if (now == Screen::Playing) Track();
   if (now == Screen::Won && _level) {
     for (const auto& s : _winScreens)
-      if (s.Get() != nullptr && s->IsWaitingForAd()) _adStarted = true;
+      if (s.Get() != nullptr && s->gameObject().ActiveInHierarchy()) _shownWin = s;
   }
 }
 
@@ -162,10 +160,11 @@ void RunReport::Emit() {
   _level.reset();
   if (r.won) {
     r.coins = Balance() - _balanceBefore;
-    if (_adStarted)
-      r.ad = _pendingReward > 0 && r.coins >= _pendingReward * Tamsel::UI::Scripts::WinScreen::kAdRewardMultiplier
-                 ? "watched"
-                 : "cancelled";
+    // The screen keeps how its last payout was taken after it hides.
+    if (const auto* screen = _shownWin.Get())
+      r.ad = screen->IsPayingOut() || !screen->gameObject().ActiveInHierarchy()
+                 ? Tamsel::UI::Scripts::AdOutcomeName(screen->LastAdOutcome())
+                 : "none";
   }
   ++_totals.levels;
   ++(r.won ? _totals.wins : _totals.losses);

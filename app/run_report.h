@@ -5,8 +5,8 @@
 // the lose screen does. A lost level is reported at once; a won one once its reward has been
 // paid (the win screen has gone), since the coins and the ad's outcome are known only then.
 //
-// The ad's outcome is read off the win screen: "none" when no ad was started on it, "watched"
-// when the coins paid were the doubled reward, "cancelled" otherwise.
+// The ad's outcome is the win screen's own account of its payout: "none" (the plain choice, or
+// a run that ended before the choice), "watched" or "cancelled".
 //
 // One per runtime, destroyed before it.
 
@@ -109,8 +109,7 @@ class RunReport {
   double _startedAt = 0;
   int _boughtBefore = 0;
   int32_t _balanceBefore = 0;
-  int32_t _pendingReward = 0;
-  bool _adStarted = false;
+  engine::Handle<Tamsel::UI::Scripts::WinScreen> _shownWin;
   std::array<int, 3> _held{0, 0, 0};
   std::vector<engine::Handle<UnitsBehaviour::Units::Unit>> _seen;
   int _playerUnits = 0;

@@ -22,4 +22,17 @@ engine::Status CheckData(const std::filesystem::path& dataDir) {
   return engine::Status::Success();
 }
 
+std::vector<std::string> CheckAllData(const std::filesystem::path& dataDir) {
+  engine::RuntimeOptions options;
+  options.dataDir = dataDir;
+  options.logToFile = false;
+  engine::Runtime probe(options);
+  std::vector<std::string> problems;
+  static_cast<void>(LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt"), &problems));
+  content::RegisterBattleTemplates();
+  for (std::string& p : UnitsBehaviour::UnitCatalogue::Check()) problems.push_back(std::move(p));
+  if (auto ads = content::LoadAdSettings(engine::Data::PathOf("ads.json")); !ads) problems.push_back(ads.ErrorMessage());
+  return problems;
+}
+
 }  // namespace app

@@ -4,6 +4,8 @@
 // folder, so a refusal leaves prefs.json, analytics.db and the log as they were.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/core/result.h"
 
@@ -11,5 +13,9 @@ namespace app {
 
 /// The first refusal, as its reader words it, or success.
 engine::Status CheckData(const std::filesystem::path& dataDir);
+
+/// Every refusal of the data (each as file:line: field: reason), not only the first: each bad
+/// level file, unit or resource record, and the ad settings. Empty: the game would start.
+std::vector<std::string> CheckAllData(const std::filesystem::path& dataDir);
 
 }  // namespace app

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_line.h"
 #include "content/unit_templates.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -418,16 +419,14 @@ int main() {
     const Measured r = Measure(n, steps, profile);
     cost[n] = r.engine;
     floor[n] = r.floor;
-    std::printf("{\"name\":\"battle_step_%d\",\"value\":%.1f,\"unit\":\"us\",\"floor\":%.1f,\"ratio\":%.2f}\n", n,
-                r.engine, r.floor, r.engine / r.floor);
+    bench::PrintLine("battle_step_" + std::to_string(n), r.engine, "us", r.floor);
     std::fprintf(stderr, "battle_step_%d: %d living at the end, %d spawned in all, %zu Bullet objects in the copy\n", n,
                  r.living, r.spawned, r.bodies);
     std::fflush(stdout);
   }
   if (cost.count(200) != 0 && cost.count(800) != 0) {
     const double growth = cost[800] / cost[200], bare = floor[800] / floor[200];
-    std::printf("{\"name\":\"battle_growth_200_800\",\"value\":%.2f,\"unit\":\"x\",\"floor\":%.2f,\"ratio\":%.2f}\n",
-                growth, bare, growth / bare);
+    bench::PrintLine("battle_growth_200_800", growth, "x", bare);
   }
   return 0;
 }

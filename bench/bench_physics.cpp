@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_line.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/box_collider.h"
@@ -228,8 +229,7 @@ int main(int argc, char** argv) {
     const auto e = summary.perStep.find("BM_Engine/" + std::to_string(n));
     const auto b = summary.perStep.find("BM_BareBullet/" + std::to_string(n));
     if (e == summary.perStep.end() || b == summary.perStep.end()) continue;
-    std::printf("{\"name\":\"physics_step_%d\",\"value\":%.1f,\"unit\":\"us\",\"floor\":%.1f,\"ratio\":%.2f}\n", n,
-                e->second, b->second, e->second / b->second);
+    bench::PrintLine("physics_step_" + std::to_string(n), e->second, "us", b->second);
   }
   benchmark::Shutdown();
   return 0;

@@ -1,169 +1,255 @@
-// What a frame of the window costs on this machine's OpenGL (Mesa's llvmpipe when there is no
-// GPU): an empty frame (clear, UI pass, present), and 500 and 2,000 lit, shadowed primitives
-// of every shape, in one run. Prints each frame time and their ratios at the end.
+// What the window costs on this machine's OpenGL (Mesa's llvmpipe when there is no GPU), each
+// against its floor measured in the same run:
 //
-// Needs a display; scripts/bench starts Xvfb when there is none. BF_MSAA and BF_SHADOW set the
-// antialiasing samples and the shadow map's size, to see what each costs.
+//   render_empty_frame  the engine's frame of an empty scene (clear, UI pass, the copy to the
+//                       window, swap) against a bare SDL2 + GL clear and swap of the same window
+//   render_game_frame   a frame of the game's own scene (the first level behind its start screen)
+//                       against the engine's empty frame
+//   first_frame         from starting the program to its first game frame done, against the
+//                       smallest SDL2 + GL program (gl_floor) showing its first cleared frame
+//   peak_memory         the most memory that program held (its first 120 frames) against
+//                       gl_floor's
+//
+// One JSON line each on stdout: {"name","value","unit","floor","ratio"}; notes on stderr. Needs a
+// display (scripts/bench starts Xvfb when there is none). The quality is the window's default for
+// its renderer; BF_MSAA and BF_SHADOW set the samples and the shadow map's size instead.
 
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
-#include "content/palette.h"
-#include "engine/core/game_object.h"
+#include "bench/bench_line.h"
+#include "content/game_scene.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
-#include "engine/view/camera.h"
-#include "engine/view/mesh_renderer.h"
-#include "engine/view/render_settings.h"
 #include "render/game_window.h"
+#include "render/gl.h"
+
+extern char** environ;
 
 using namespace engine;
-namespace Palette = content::Palette;
 
 namespace {
 
-Runtime* g_runtime = nullptr;
-render::GameWindow* g_window = nullptr;
+using Clock = std::chrono::steady_clock;
 
-void ClearScene() {
-  g_runtime->GetScene().Clear(true);
-  g_runtime->Frame();  // frees what was destroyed
+constexpr int kWidth = 540, kHeight = 960;
+constexpr int kFrames = 120;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Line(const char* name, double value, const char* unit, double floor) { bench::PrintLine(name, value, unit, floor); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
-// A square field of `count` primitives, every shape and surface style mixed, and a camera that
-// sees all of it, as the game's camera sees a level.
-void BuildField(int count) {
-  Scene& scene = g_runtime->GetScene();
-  const Vec4 colors[] = {Palette::kPlayer, Palette::kEnemy, Palette::kGrass, Palette::kRock, Palette::kLeaves,
-                         Palette::kTowerStone, Palette::kOre, Palette::kGold};
-  const PrimitiveShape shapes[] = {PrimitiveShape::Box, PrimitiveShape::Sphere, PrimitiveShape::Capsule,
-                                   PrimitiveShape::Cylinder, PrimitiveShape::Cone};
-  int side = 1;
-  while (side * side < count) ++side;
-  const float spacing = 1.3f;
-  const float half = (static_cast<float>(side) - 1.0f) * spacing * 0.5f;
-  for (int i = 0; i < count; ++i) {
-    GameObject& object = scene.CreateObject("Part");
-    object.transform().SetPosition({static_cast<float>(i % side) * spacing - half, 0.5f,
-                                    static_cast<float>(i / side) * spacing - half});
-    object.transform().SetEulerAngles({0.0f, static_cast<float>(i * 37 % 360), 0.0f});
-    auto& r = object.AddComponent<MeshRenderer>(shapes[i % 5], Vec3(0.9f), colors[i % 8]);
-    if (i % 11 == 0) r.SetSurface(SurfaceStyle::Veins);
-    if (i % 13 == 0) r.SetSurface(SurfaceStyle::Tile);
-  }
-  GameObject& ground = scene.CreateObject("Ground");
-  auto& water = ground.AddComponent<MeshRenderer>(PrimitiveShape::Plane, Vec3(half * 2.0f + 20.0f, 1.0f, half * 2.0f + 20.0f),
-                                                  Palette::kWater, SurfaceStyle::Water);
-  water.SetDetailColor(Palette::kWaterDeep);
-  // High and steep, as the game looks at a level, far enough that the narrow side of the
-  // portrait view holds the whole field: every part is drawn, none culled.
-  GameObject& eye = scene.CreateObject("Main Camera");
-  eye.SetTag("MainCamera");
-  const float distance = half * 3.9f + 6.0f;
-  eye.transform().SetPosition({0.0f, distance * 0.94f, -distance * 0.34f});
-  eye.transform().LookAt({0.0f, 0.0f, 0.0f});
-  eye.AddComponent<Camera>().SetFieldOfView(55.0f);
-  auto& fog = RenderSettings::Get();
-  fog.SetFog(true);
-  fog.SetFogColor(Palette::kSkyHorizon);
-  fog.SetFogStartDistance(distance);
-  fog.SetFogEndDistance(distance * 3.0f);
-}
+// --- The floor of a frame: a bare clear and swap --------------------------------------------
 
-void RunFrames(benchmark::State& state) {
-  for (int i = 0; i < 3; ++i) g_runtime->Frame();  // warm: buffers sized, shaders in use
-  g_window->WaitForGpu();
-  for (auto _ : state) {
-    g_runtime->Frame();
-    g_window->WaitForGpu();
-  }
-  state.counters["draws"] = g_window->LastFrame().drawCalls;
-  state.counters["instances"] = g_window->LastFrame().instances;
-}
-
-void BM_EmptyFrame(benchmark::State& state) {
-  ClearScene();
-  RunFrames(state);
-}
-
-void BM_Primitives(benchmark::State& state) {
-  ClearScene();
-  BuildField(static_cast<int>(state.range(0)));
-  RunFrames(state);
-}
-
-// Keeps each benchmark's time per frame, to print the ratios at the end: the median when the
-// runs are repeated, else the run itself.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const std::string name = run.run_name.str();
-      const double ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        milliseconds[name] = ms;
-        medians.insert(name);
-      } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians.count(name)) {
-        milliseconds[name] = ms;
+double BareFrame() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0.0;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
+  double ms = 0.0;
+  if (context != nullptr) {
+    SDL_GL_SetSwapInterval(0);
+    auto frame = [&] {
+      SDL_Event e;
+      while (SDL_PollEvent(&e) != 0) {
       }
-    }
+      glClearColor(0.6f, 0.8f, 0.9f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      SDL_GL_SwapWindow(window);
+      glFinish();
+    };
+    for (int i = 0; i < 10; ++i) frame();
+    const auto start = Clock::now();
+    for (int i = 0; i < kFrames; ++i) frame();
+    ms = Milliseconds(Clock::now() - start) / kFrames;
+    SDL_GL_DeleteContext(context);
   }
-  std::map<std::string, double> milliseconds;
-  std::set<std::string> medians;
-};
+  if (window != nullptr) SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return ms;
+}
 
-}  // namespace
+// --- The engine's frames --------------------------------------------------------------------
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Log::SetConsoleLevel(LogLevel::Warning);
+render::WindowOptions Options() {
+  render::WindowOptions options;
+  options.width = kWidth;
+  options.height = kHeight;
+  options.vsync = false;  // the work, not the display's refresh
+  const char* msaa = std::getenv("BF_MSAA");
+  const char* shadow = std::getenv("BF_SHADOW");
+  if (msaa != nullptr || shadow != nullptr) {
+    render::RenderQuality q;
+    if (msaa != nullptr) q.msaaSamples = std::atoi(msaa);
+    if (shadow != nullptr) q.shadowMapSize = std::atoi(shadow);
+    options.quality = q;
+  }
+  return options;
+}
+
+double TimeFrames(Runtime& runtime, render::GameWindow& window, int frames) {
+  for (int i = 0; i < 5; ++i) runtime.Frame();
+  window.WaitForGpu();
+  const auto start = Clock::now();
+  for (int i = 0; i < frames; ++i) {
+    runtime.Frame();
+    window.WaitForGpu();
+  }
+  return Milliseconds(Clock::now() - start) / frames;
+}
+
+// The child run for first_frame and peak_memory: the game as it starts, first frame, then more.
+int FirstFrameChild() {
+  Log::SetConsoleLevel(LogLevel::Error);
   RuntimeOptions options;
   options.simulatedClock = true;
   options.logToFile = false;
   Runtime runtime(options);
-  render::WindowOptions windowOptions;
-  if (const char* s = std::getenv("BF_MSAA")) windowOptions.msaaSamples = std::atoi(s);
-  if (const char* s = std::getenv("BF_SHADOW")) windowOptions.shadowMapSize = std::atoi(s);
-  windowOptions.vsync = false;  // measure the work, not the display's refresh
-  auto window = render::GameWindow::Open(runtime, windowOptions);
-  if (!window) {
-    std::cerr << "bench_render: " << window.ErrorMessage() << "\n";
-    return 1;
+  content::RegisterScenes(runtime);
+  auto window = render::GameWindow::Open(runtime, Options());
+  if (!window) return 1;
+  runtime.LoadSceneNow(content::kGameScene);
+  runtime.Frame();
+  window.Value()->WaitForGpu();
+  const auto done = Clock::now().time_since_epoch();
+  std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(done).count()));
+  std::fflush(stdout);
+  for (int i = 0; i < kFrames; ++i) runtime.Frame();
+  window.Value()->WaitForGpu();
+  std::_Exit(0);  // the peak is reached; teardown is no part of it
+}
+
+// --- Child programs -------------------------------------------------------------------------
+
+struct ChildRun {
+  double firstFrameMs = 0.0;
+  double peakMegabytes = 0.0;
+  bool ok = false;
+};
+
+// Starts `program` (argument `arg` unless empty) and waits for it: the time from the start to
+// the steady-clock moment it prints, and its peak resident memory.
+ChildRun Run(const std::string& program, const std::string& arg) {
+  ChildRun run;
+  int out[2];
+  if (pipe(out) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  if (!arg.empty()) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    return run;
   }
-  g_runtime = &runtime;
-  g_window = window.Value().get();
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return run;
+  const long long doneNs = std::atoll(text.c_str());
+  const long long startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+  run.firstFrameMs = static_cast<double>(doneNs - startNs) / 1e6;
+  run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  run.ok = true;
+  return run;
+}
 
-  benchmark::RegisterBenchmark("BM_EmptyFrame", BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-  benchmark::RegisterBenchmark("BM_Primitives", BM_Primitives)
-      ->Arg(500)
-      ->Arg(2000)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+void MeasureStart(const std::string& self) {
+  const std::string floorProgram = (std::filesystem::path(self).parent_path() / "gl_floor").string();
+  std::vector<double> engineMs, engineMb, floorMs, floorMb;
+  for (int i = 0; i < 3; ++i) {
+    // Alternating, so that a busy moment of the machine falls on both.
+    const ChildRun e = Run(self, "--first-frame");
+    const ChildRun f = Run(floorProgram, "");
+    if (e.ok) {
+      engineMs.push_back(e.firstFrameMs);
+      engineMb.push_back(e.peakMegabytes);
+    }
+    if (f.ok) {
+      floorMs.push_back(f.firstFrameMs);
+      floorMb.push_back(f.peakMegabytes);
+    }
+  }
+  if (engineMs.empty() || floorMs.empty()) {
+    std::cerr << "bench_render: the first-frame runs failed (is " << floorProgram << " built?)\n";
+    return;
+  }
+  Line("first_frame", Median(engineMs), "ms", Median(floorMs));
+  Line("peak_memory", Median(engineMb), "MB", Median(floorMb));
+}
 
-  const auto& ms = reporter.milliseconds;
-  auto at = [&](const std::string& name) {
-    auto it = ms.find(name);
-    return it == ms.end() ? 0.0 : it->second;
-  };
-  const double empty = at("BM_EmptyFrame/real_time"), five = at("BM_Primitives/500/real_time"),
-               two = at("BM_Primitives/2000/real_time");
-  std::printf("\nframe time, 540 x 960: empty %.2f ms, 500 primitives %.2f ms, 2000 primitives %.2f ms\n", empty, five,
-              two);
-  if (empty > 0 && five > 0 && two > 0)
-    std::printf("ratios: 500 / empty %.2f, 2000 / empty %.2f, 2000 / 500 %.2f\n", five / empty, two / empty, two / five);
-  g_window = nullptr;
-  window.Value().reset();
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--first-frame") == 0) return FirstFrameChild();
+  Log::SetConsoleLevel(LogLevel::Warning);
+  const double bare = BareFrame();
+
+  double empty = 0.0, game = 0.0;
+  {
+    RuntimeOptions options;
+    options.simulatedClock = true;
+    options.logToFile = false;
+    Runtime runtime(options);
+    content::RegisterScenes(runtime);
+    auto window = render::GameWindow::Open(runtime, Options());
+    if (!window) {
+      std::cerr << "bench_render: " << window.ErrorMessage() << "\n";
+      return 1;
+    }
+    render::GameWindow& w = *window.Value();
+    const render::RenderQuality q = w.Quality();
+    std::cerr << "bench_render: " << w.RendererName() << ", " << q.msaaSamples << " samples, a " << q.shadowMapSize
+              << " shadow map\n";
+    empty = TimeFrames(runtime, w, kFrames);
+    runtime.LoadSceneNow(content::kGameScene);
+    runtime.RunFrames(60);  // the level built and its camera settled
+    game = TimeFrames(runtime, w, kFrames);
+    std::cerr << "bench_render: game frame " << w.LastFrame().drawCalls << " draws, " << w.LastFrame().instances
+              << " instances\n";
+    window.Value().reset();
+  }
+  Line("render_empty_frame", empty, "ms", bare);
+  Line("render_game_frame", game, "ms", empty);
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  MeasureStart(error ? std::string(argv[0]) : self.string());
   return 0;
 }

@@ -1,8 +1,8 @@
 #include "content/bridge_model.h"
-#include "content/palette.h"
 
 #include <cmath>
 
+#include "content/palette.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/runtime.h"

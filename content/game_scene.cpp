@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/view/mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -14,7 +15,10 @@
 #include "framework/ui/tap_to_start.h"
 #include "framework/ui/ui_manager.h"
 #include "content/ads_interface.h"
+#include "content/guidance.h"
 #include "content/level_scene.h"
+#include "content/palette.h"
+#include "content/pulse.h"
 #include "content/resource_panel.h"
 #include "content/rewards_scene.h"
 #include "content/shop_panel.h"
@@ -73,6 +77,10 @@ void AddStartScreen(engine::Scene& scene, engine::GameObject& root) {
   auto& tap = screen.AddComponent<Tamsel::UI::Scripts::TapToStart>();
   engine::GameObject& level = Element(scene, "LevelNumber", screen, {0.5f, 0.75f}, {900.0f, 160.0f});
   tap.SetLevelNumberLabel(&Label(level, 110));
+  // What to do, under the level label, beating gently until the tap.
+  engine::GameObject& prompt = Element(scene, "TapToPlay", screen, {0.5f, 0.75f}, {900.0f, 110.0f}, {0.0f, -150.0f});
+  Label(prompt, 76).SetText("TAP TO PLAY");
+  prompt.AddComponent<Pulse>();
 }
 
 void AddInGameScreen(engine::Scene& scene, engine::GameObject& root) {
@@ -114,9 +122,74 @@ void AddInterface(engine::Scene& scene) {
   AddInGameScreen(scene, root);
 }
 
+/// An arrow image on the guide's canvas, anchored at the bottom-left so its position is in
+/// canvas units from there.
+engine::RectTransform& PointerArrow(engine::Scene& scene, engine::GameObject& canvas, const std::string& name,
+                                    const std::string& sprite, Vec4 color, Vec2 size) {
+  engine::GameObject& arrow = Element(scene, name, canvas, {0.0f, 0.0f}, size);
+  auto& image = arrow.AddComponent<engine::Image>();
+  image.SetSprite(sprite);
+  image.SetColor(color);
+  image.SetRaycastTarget(false);  // presses go through to the joystick and the buttons
+  arrow.SetActive(false);
+  return Rect(arrow);
+}
+
+/// The tutorial's pointers and the alarm for a tower under attack: a bouncing arrow in the world,
+/// arrows on the screen's edge, one over the unit button.
+void AddGuidance(engine::Scene& scene, LevelControl::LevelLoader& loader) {
+  // A flat arrow in the pointer's own x-y plane, its point at the origin; the guide turns it to
+  // face the camera.
+  engine::GameObject& pointer = scene.CreateObject("HintPointer");
+  auto part = [&](const char* name, engine::PrimitiveShape shape, engine::Vec3 at, engine::Vec3 size, engine::Vec3 euler) {
+    engine::GameObject& object = scene.CreateObject(name, &pointer.transform());
+    object.transform().SetLocalPosition(at);
+    object.transform().SetLocalEulerAngles(euler);
+    auto& look = object.AddComponent<engine::MeshRenderer>(shape, size, Palette::kOutline, engine::SurfaceStyle::Unlit);
+    look.SetCastShadows(false);
+  };
+  part("Head", engine::PrimitiveShape::Cone, {0.0f, 0.35f, 0.0f}, {0.9f, 0.7f, 0.2f}, {180.0f, 0.0f, 0.0f});
+  part("Shaft", engine::PrimitiveShape::Box, {0.0f, 0.95f, 0.0f}, {0.34f, 0.6f, 0.12f}, {0.0f, 0.0f, 0.0f});
+  pointer.SetActive(false);
+
+  engine::GameObject& root = scene.CreateObject("Guide");
+  root.SetActive(false);  // wakes with its parts in place
+  auto& canvas = root.AddComponent<engine::Canvas>();
+  canvas.SetReferenceResolution(kReference);
+  canvas.SetMatchWidthOrHeight(0.5f);
+  canvas.SetSortingOrder(5);  // over the HUD and the shop panel; hidden on the end screens
+  auto& guide = root.AddComponent<TutorialGuide>();
+  guide._levelLoader = &loader;
+  guide._player = loader._player;
+  guide._worldArrow = &pointer;
+  guide._edgeArrow = &PointerArrow(scene, root, "EdgeArrow", "HintArrow", Palette::kOutline, {150.0f, 170.0f});
+  guide._buttonArrow = &PointerArrow(scene, root, "ButtonArrow", "HintArrow", Palette::kOutline, {120.0f, 140.0f});
+  auto& alarm = root.AddComponent<TowerAlarm>();
+  alarm._levelLoader = &loader;
+  alarm._marker = &PointerArrow(scene, root, "TowerAlarm", "AlarmArrow", Palette::kEnemy, {150.0f, 170.0f});
+  root.SetActive(true);
+}
+
+/// The end screens live on a canvas seen through the UI camera, and overlays draw over such
+/// canvases: the HUD panels that stay up while a level ends move onto the same camera, under
+/// the end screens, so these cover them from their first frame.
+void StackPanelsUnderEndScreens(engine::Scene& scene) {
+  engine::GameObject* rewards = scene.Find("RewardsUI");
+  engine::Canvas* top = rewards != nullptr ? rewards->GetComponent<engine::Canvas>() : nullptr;
+  if (top == nullptr || top->WorldCamera() == nullptr) return;
+  for (const char* name : {"ShopPanel", "ResourcePanel"})
+    if (engine::GameObject* panel = scene.Find(name))
+      if (auto* canvas = panel->GetComponent<engine::Canvas>()) {
+        canvas->SetRenderMode(engine::CanvasRenderMode::ScreenSpaceCamera);
+        canvas->SetWorldCamera(top->WorldCamera());
+        canvas->SetPlaneDistance(top->PlaneDistance());
+        canvas->SetSortingOrder(top->SortingOrder() - 1);
+      }
+}
+
 }  // namespace
 
-void BuildGameScene(engine::Scene& scene) {
+void BuildGameScene(engine::Scene& scene, const SceneOptions& options) {
   // The unit catalogue and the battle's templates first: the level templates read them.
   if (!AddBattle(scene)) return;  // the catalogue could not be read; the runtime quits
   // The hub's object wakes once the scene data it reads (the level loader) is in place; the
@@ -124,7 +197,7 @@ void BuildGameScene(engine::Scene& scene) {
   engine::GameObject& hubObject = scene.CreateObject("Communicator");
   hubObject.SetActive(false);
   auto& hub = hubObject.AddComponent<Tamsel::Scripts::Communicator>();
-  engine::GameObject* loaderObject = AddLevelLoader(scene);
+  engine::GameObject* loaderObject = AddLevelLoader(scene, options.singleLevel);
   if (loaderObject == nullptr) return;  // the level list could not be read; the runtime quits
   auto& loader = *loaderObject->GetComponent<LevelControl::LevelLoader>();
   hub.SetLevelLoader(&loader);
@@ -137,12 +210,14 @@ void BuildGameScene(engine::Scene& scene) {
   AddShopPanel(scene, loader);
   if (!AddAdManager(scene)) return;  // the ad settings could not be read; the runtime quits
   AddRewardsInterface(scene);
-  AddAdsInterface(scene);
+  StackPanelsUnderEndScreens(scene);
+  AddGuidance(scene, loader);
+  AddAdsInterface(scene);  // its windows over everything
 }
 
-void RegisterScenes(engine::Runtime& runtime) {
+void RegisterScenes(engine::Runtime& runtime, SceneOptions options) {
   RegisterIcons();
-  runtime.RegisterScene(kGameScene, BuildGameScene);
+  runtime.RegisterScene(kGameScene, [options](engine::Scene& scene) { BuildGameScene(scene, options); });
 }
 
 }  // namespace content

@@ -1,7 +1,8 @@
 #include "content/level_scene.h"
-#include "content/palette.h"
 
+#include "content/camera_rig.h"
 #include "content/level_templates.h"
+#include "content/palette.h"
 #include "content/player_character.h"
 #include "engine/core/data.h"
 #include "engine/core/game_object.h"
@@ -27,8 +28,16 @@ namespace content {
 using engine::GameObject;
 using engine::Vec3;
 
-GameObject* AddLevelLoader(engine::Scene& scene) {
-  auto levels = LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt"));
+GameObject* AddLevelLoader(engine::Scene& scene, const std::filesystem::path& singleLevel) {
+  engine::Result<std::vector<LevelControl::LevelFile>> levels = engine::Error{""};
+  if (singleLevel.empty()) {
+    levels = LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt"));
+  } else if (auto level = LevelControl::LoadLevel(singleLevel)) {
+    level.Value().isTutorial = false;  // alone, it is always the level to play
+    levels = std::vector<LevelControl::LevelFile>{std::move(level.Value())};
+  } else {
+    levels = engine::Error{level.ErrorMessage()};
+  }
   if (!levels) {
     engine::Log::Error(levels.ErrorMessage());
     engine::Runtime::Current().RequestQuit();
@@ -38,6 +47,7 @@ GameObject* AddLevelLoader(engine::Scene& scene) {
   object.SetActive(false);
   object.AddComponent<BattleBehaviour::UnitSpawner>();
   auto& loader = object.AddComponent<LevelControl::LevelLoader>();
+  loader._singleLevel = !singleLevel.empty();
   for (const LevelControl::LevelFile& level : levels.Value())
     loader.Levels.push_back(LevelControl::LevelTemplate{LevelPrefab(level), level.isTutorial});
   loader._enemyTower = EnemyTowerPrefab();
@@ -46,6 +56,9 @@ GameObject* AddLevelLoader(engine::Scene& scene) {
 }
 
 namespace {
+
+constexpr float kStandardPitch = 52.0f;
+constexpr float kHighPitch = 60.0f;
 
 engine::VirtualCamera& AddVirtualCamera(engine::Scene& scene, const char* name, int priority, Vec3 pitchYawRoll) {
   GameObject& object = scene.CreateObject(name);
@@ -96,14 +109,21 @@ void AddLevelSurroundings(engine::Scene& scene, LevelControl::LevelLoader& loade
   GameObject& player = AddCharacter(scene);
   loader._player = &player;
   loader._levelCamera = &AddVirtualCamera(scene, "LevelCamera", 3, {76.0f, 0.0f, 0.0f});
-  auto& standard = AddVirtualCamera(scene, "StandartCamera", 1, {55.0f, 0.0f, 0.0f});
+  // Both play cameras look at the lane ahead of the character (see camera_rig.h).
+  auto& standard = AddVirtualCamera(scene, "StandartCamera", 1, {kStandardPitch, 0.0f, 0.0f});
   standard.SetFollow(&player.transform());
-  standard.SetFollowOffset({0.0f, 13.0f, -9.0f});
+  standard.SetFollowOffset(LookAheadOffset(13.0f, kStandardPitch, 5.0f));
   loader._standartCamera = &standard;
-  auto& high = AddVirtualCamera(scene, "HighCamera", 0, {60.0f, 0.0f, 0.0f});
+  auto& high = AddVirtualCamera(scene, "HighCamera", 0, {kHighPitch, 0.0f, 0.0f});
   high.SetFollow(&player.transform());
-  high.SetFollowOffset({0.0f, 19.0f, -11.0f});
+  high.SetFollowOffset(LookAheadOffset(26.0f, kHighPitch, 4.5f));
+  high.SetFieldOfView(56.0f);
   loader._highCamera = &high;
+  auto& drop = AddVirtualCamera(scene, "DropCamera", 2, {0.0f, 0.0f, 0.0f});
+  auto& dropRig = drop.gameObject().AddComponent<DropCamera>();
+  dropRig._overview = loader._levelCamera;
+  dropRig._player = &player;
+  dropRig._mainCamera = &main;
 
   // Near a shop the view rises and the fog recedes; away from shops it rests at FogStart.
   auto& changer = player.AddComponent<Shop::CameraChanger>();

@@ -1,9 +1,10 @@
 #include "content/level_templates.h"
-#include "content/palette.h"
 
 #include <string>
 
+#include "content/battle_feedback.h"
 #include "content/bridge_model.h"
+#include "content/palette.h"
 #include "content/resource_templates.h"
 #include "content/unit_templates.h"
 #include "engine/core/game_object.h"
@@ -167,6 +168,7 @@ BattleBehaviour::ShopTower& BuildTower(GameObject& parent, UnitsBehaviour::Playe
   tower.CollectionPoint = &Child(towerObject, "CollectionPoint", {0.0f, 3.0f - kTowerPivot, 0.0f});
   tower.SpawnPoint = &Child(towerObject, "SpawnPoint", {0.0f, kSpawnHeight - kTowerPivot, kSpawnAhead * ahead});
   BuildHealthBar(towerObject, player ? Palette::kHealthFill : Palette::kHealthEnemyFill);
+  towerObject.AddComponent<TowerFall>()._effect = TowerFallPrefab();
   return tower;
 }
 

@@ -43,6 +43,7 @@ inline constexpr Vec4 kTowerStoneDark = engine::Rgb(0xb9b0a0);
 inline constexpr Vec4 kSkin = engine::Rgb(0xffcf9e);
 inline constexpr Vec4 kSteel = engine::Rgb(0xc9d1da);
 inline constexpr Vec4 kGold = engine::Rgb(0xffc83c);
+inline constexpr Vec4 kDust = engine::Rgb(0xe3d6bc, 0.8f);
 // Sky and light.
 inline constexpr Vec4 kSkyTop = engine::Rgb(0x6ec3f5);
 inline constexpr Vec4 kSkyHorizon = engine::Rgb(0xd4eefb);

@@ -1,8 +1,8 @@
 #include "content/player_character.h"
-#include "content/palette.h"
 
 #include <string>
 
+#include "content/palette.h"
 #include "content/resource_templates.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

@@ -1,8 +1,9 @@
 #include "content/resource_panel.h"
-#include "content/palette.h"
 
 #include <string>
 
+#include "content/palette.h"
+#include "content/steady_label.h"
 #include "content/ui_building.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
@@ -20,6 +21,7 @@ namespace {
 
 using engine::GameObject;
 using engine::Vec2;
+using engine::Vec3;
 using ResourceBehaviour::ResourceType;
 
 constexpr Vec2 kReference{1080.0f, 1920.0f};
@@ -41,14 +43,21 @@ void AddRow(engine::Scene& scene, GameObject& panel, ResourceType type, int inde
   Place(icon, {0.0f, 0.5f}, {0.5f, 0.5f}, {72.0f, 72.0f}, {56.0f, 0.0f});
   Picture(icon, content::Palette::kUiText, name + "Icon");
 
-  GameObject& number = scene.CreateObject("Amount", &row.transform());
-  Place(number, {1.0f, 0.5f}, {1.0f, 0.5f}, {140.0f, 80.0f}, {-24.0f, 0.0f});
-  auto& label = number.AddComponent<engine::Text>();
-  label.SetText("0");
-  label.SetFontSize(60);
-  label.SetAlignment(engine::TextAnchor::MiddleRight);
-  label.SetColor(content::Palette::kUiText);
-  label.SetRaycastTarget(false);
+  // The row's first label is the one it punches: a faint echo behind the steady digits.
+  auto number = [&](const char* name, engine::Vec4 color) -> engine::Text& {
+    GameObject& object = scene.CreateObject(name, &row.transform());
+    Place(object, {1.0f, 0.5f}, {1.0f, 0.5f}, {140.0f, 80.0f}, {-24.0f, 0.0f});
+    auto& label = object.AddComponent<engine::Text>();
+    label.SetText("0");
+    label.SetFontSize(60);
+    label.SetAlignment(engine::TextAnchor::MiddleRight);
+    label.SetColor(color);
+    label.SetRaycastTarget(false);
+    return label;
+  };
+  engine::Text& punched = number("Amount", engine::Vec4(Vec3(Palette::kUiText), 0.4f));
+  engine::Text& digits = number("Digits", Palette::kUiText);
+  digits.gameObject().AddComponent<SteadyLabel>()._source = &punched;
 
   row.AddComponent<UI::ResourcePanel::ResourceLine>().ResourceType = type;
   row.SetActive(true);

@@ -1,10 +1,10 @@
 #include "content/resource_templates.h"
-#include "content/palette.h"
 
 #include <algorithm>
 #include <string>
 
 #include "content/level_templates.h"
+#include "content/palette.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/motion/tween.h"

@@ -1,8 +1,8 @@
 #include "content/shop_panel.h"
-#include "content/palette.h"
 
 #include <string>
 
+#include "content/palette.h"
 #include "content/ui_building.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"

@@ -1,12 +1,13 @@
 #include "content/unit_templates.h"
-#include "content/palette.h"
 
 #include <algorithm>
 #include <map>
 #include <string>
 
+#include "content/battle_feedback.h"
 #include "content/burst_effect.h"
 #include "content/ground_contact.h"
+#include "content/palette.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -195,29 +196,43 @@ Colors SideColors(PlayerType side) {
   return {Palette::kEnemy, Palette::kEnemyDark, Palette::kRockDark};
 }
 
+// Each kind reads by its outline from the play camera, high above: the warrior behind a broad
+// shield with a sword, the spearman with a spear twice his height reaching far ahead, the
+// archer with a tall curved bow and a quiver.
 void BuildWeapon(UnitType kind, GameObject& armL, GameObject& armR, GameObject& torso, const Colors& colors,
                  UnitsBehaviour::Units::Archer* archer) {
   switch (kind) {
-    case UnitType::Warrior:
-      // A sword held forward in the right hand, a round shield on the left arm.
-      Trim(armR, "Sword", {0.0f, -0.46f, 0.3f}, PrimitiveShape::Box, {0.06f, 0.04f, 0.62f}, Palette::kSteel);
-      Trim(armR, "Guard", {0.0f, -0.46f, 0.02f}, PrimitiveShape::Box, {0.2f, 0.05f, 0.05f}, Palette::kGold);
-      Trim(armL, "Shield", {-0.08f, -0.28f, 0.0f}, PrimitiveShape::Cylinder, {0.42f, 0.05f, 0.42f}, colors.clothDark,
-           {0.0f, 0.0f, 90.0f});
+    case UnitType::Warrior: {
+      Trim(armR, "Sword", {0.0f, -0.46f, 0.4f}, PrimitiveShape::Box, {0.1f, 0.05f, 0.8f}, Palette::kSteel);
+      Trim(armR, "Guard", {0.0f, -0.46f, 0.02f}, PrimitiveShape::Box, {0.28f, 0.07f, 0.07f}, Palette::kGold);
+      GameObject& shield = Trim(armL, "Shield", {-0.1f, -0.3f, 0.06f}, PrimitiveShape::Cylinder, {0.7f, 0.06f, 0.7f},
+                                colors.cloth, {0.0f, 0.0f, 90.0f});
+      Trim(shield, "Rim", Vec3(0.0f), PrimitiveShape::Cylinder, {0.78f, 0.04f, 0.78f}, Palette::kSteel);
+      Trim(shield, "Boss", {0.0f, -0.05f, 0.0f}, PrimitiveShape::Sphere, {0.18f, 0.1f, 0.18f}, Palette::kGold);
+      Trim(torso, "Pauldrons", {0.0f, 0.24f, 0.0f}, PrimitiveShape::Box, {0.62f, 0.1f, 0.3f}, Palette::kSteel);
       break;
+    }
     case UnitType::Spearman:
-      // A long spear along the forearm, its head well in front.
-      Trim(armR, "Shaft", {0.0f, -0.46f, 0.35f}, PrimitiveShape::Cylinder, {0.05f, 1.5f, 0.05f}, Palette::kTrunk,
+      Trim(armR, "Shaft", {0.0f, -0.46f, 0.55f}, PrimitiveShape::Cylinder, {0.07f, 2.3f, 0.07f}, Palette::kTrunk,
            {90.0f, 0.0f, 0.0f});
-      Trim(armR, "SpearHead", {0.0f, -0.46f, 1.15f}, PrimitiveShape::Cone, {0.1f, 0.22f, 0.1f}, Palette::kSteel,
+      Trim(armR, "SpearHead", {0.0f, -0.46f, 1.82f}, PrimitiveShape::Cone, {0.2f, 0.4f, 0.2f}, Palette::kSteel,
            {90.0f, 0.0f, 0.0f});
+      Trim(armR, "Pennon", {0.0f, -0.36f, 1.5f}, PrimitiveShape::Box, {0.03f, 0.16f, 0.26f}, colors.cloth);
       break;
     default: {
-      // A bow in the left hand, a quiver on the back, arrows readied in the right hand.
-      Trim(armL, "Bow", {0.0f, -0.46f, 0.06f}, PrimitiveShape::Cylinder, {0.05f, 0.85f, 0.05f}, Palette::kTrunk,
-           {0.0f, 0.0f, 0.0f});
-      Trim(torso, "Quiver", {0.1f, 0.05f, -0.2f}, PrimitiveShape::Cylinder, {0.14f, 0.45f, 0.14f}, Palette::kEarth,
-           {-15.0f, 0.0f, 0.0f});
+      // The bow: a curve of three staves in the plane across the archer, held out in front.
+      GameObject& bow = Child(armL, "Bow", {0.0f, -0.46f, 0.16f});
+      bow.transform().SetLocalEulerAngles({-90.0f, 0.0f, 0.0f});
+      Trim(bow, "Grip", Vec3(0.0f), PrimitiveShape::Cylinder, {0.08f, 0.5f, 0.08f}, Palette::kTrunk, {0.0f, 0.0f, 90.0f});
+      Trim(bow, "LimbL", {-0.42f, 0.0f, 0.14f}, PrimitiveShape::Cylinder, {0.07f, 0.48f, 0.07f}, Palette::kTrunk,
+           {0.0f, -35.0f, 90.0f});
+      Trim(bow, "LimbR", {0.42f, 0.0f, 0.14f}, PrimitiveShape::Cylinder, {0.07f, 0.48f, 0.07f}, Palette::kTrunk,
+           {0.0f, 35.0f, 90.0f});
+      Trim(bow, "String", {0.0f, 0.0f, 0.3f}, PrimitiveShape::Box, {1.3f, 0.02f, 0.02f}, Palette::kUiText);
+      Trim(torso, "Quiver", {0.12f, 0.1f, -0.2f}, PrimitiveShape::Cylinder, {0.18f, 0.55f, 0.18f}, Palette::kEarth,
+           {-20.0f, 0.0f, 0.0f});
+      Trim(torso, "Fletching", {0.12f, 0.42f, -0.3f}, PrimitiveShape::Box, {0.16f, 0.12f, 0.16f}, Palette::kUiText,
+           {-20.0f, 0.0f, 0.0f});
       GameObject& point = Child(armR, "ArrowSpawnPoint", {0.0f, -0.46f, 0.05f});
       if (archer != nullptr) {
         archer->_arrowSpawnPoint = &point;
@@ -317,6 +332,7 @@ void BuildUnit(GameObject& root, UnitType kind, PlayerType side) {
   unit->_effectsOnHit = {HitEffectPrefab()};
   unit->_waterSplash = WaterSplashPrefab();
   root.AddComponent<UnitsBehaviour::Units::TestAnimatorFix>();
+  root.AddComponent<HitFlash>();
   BuildWeapon(kind, *arms[0], *arms[1], torso, colors, archer);
 }
 
@@ -329,10 +345,13 @@ void BuildArrow(GameObject& root) {
   auto& arrow = root.AddComponent<Weapons::Arrow>();
   arrow._step = 0.1f;
   constexpr float u = 0.01f;
-  Trim(root, "Shaft", Vec3(0.0f), PrimitiveShape::Cylinder, {0.035f * u, 0.75f * u, 0.035f * u}, Palette::kBridgeWood);
-  Trim(root, "Head", {0.0f, -0.42f * u, 0.0f}, PrimitiveShape::Cone, {0.08f * u, 0.12f * u, 0.08f * u}, Palette::kSteel,
+  // Thicker than life, so it reads as an arrow in flight from high above: a pale shaft, a dark
+  // broad head and white fletching in two crossed vanes.
+  Trim(root, "Shaft", Vec3(0.0f), PrimitiveShape::Cylinder, {0.07f * u, 0.85f * u, 0.07f * u}, Palette::kSand);
+  Trim(root, "Head", {0.0f, -0.5f * u, 0.0f}, PrimitiveShape::Cone, {0.2f * u, 0.26f * u, 0.2f * u}, Palette::kRockDark,
        {180.0f, 0.0f, 0.0f});
-  Trim(root, "Feathers", {0.0f, 0.33f * u, 0.0f}, PrimitiveShape::Box, {0.1f * u, 0.12f * u, 0.01f * u},
+  Trim(root, "Vanes", {0.0f, 0.34f * u, 0.0f}, PrimitiveShape::Box, {0.24f * u, 0.2f * u, 0.02f * u}, Palette::kUiText);
+  Trim(root, "VanesCross", {0.0f, 0.34f * u, 0.0f}, PrimitiveShape::Box, {0.02f * u, 0.2f * u, 0.24f * u},
        Palette::kUiText);
 }
 
@@ -371,6 +390,36 @@ void BuildWaterSplash(GameObject& root) {
   burst.pieces.push_back({&ring, Vec3(0.0f)});
 }
 
+// A tower's fall: chunks of its stone thrown out and up, and a cloud of dust rolling out from
+// its foot.
+void BuildTowerFall(GameObject& root) {
+  GameObject& stones = Child(root, "Stones", {0.0f, 1.5f, 0.0f});
+  auto& burst = stones.AddComponent<BurstEffect>();
+  burst.duration = 1.1f;
+  constexpr int kStones = 14;
+  for (int i = 0; i < kStones; ++i) {
+    const float angle = 6.2831853f * static_cast<float>(i) / kStones + 0.3f * static_cast<float>(i % 3);
+    const float size = 0.36f + 0.1f * static_cast<float>(i % 4);
+    GameObject& stone = Child(stones, "Stone" + std::to_string(i), {0.0f, 0.4f * static_cast<float>(i % 5), 0.0f});
+    stone.transform().SetLocalEulerAngles({23.0f * static_cast<float>(i), 41.0f * static_cast<float>(i), 0.0f});
+    Look(stone, PrimitiveShape::Box, Vec3(size), i % 2 == 0 ? Palette::kTowerStone : Palette::kTowerStoneDark);
+    const float reach = 2.2f + 0.5f * static_cast<float>(i % 3);
+    burst.pieces.push_back({&stone, {std::cos(angle) * reach, 1.2f + 0.6f * static_cast<float>(i % 4), std::sin(angle) * reach}});
+  }
+  GameObject& dust = Child(root, "Dust", {0.0f, 0.3f, 0.0f});
+  auto& cloud = dust.AddComponent<DustCloud>();
+  cloud.duration = 1.8f;
+  cloud.growth = 2.6f;
+  cloud.rise = 1.4f;
+  constexpr int kPuffs = 7;
+  for (int i = 0; i < kPuffs; ++i) {
+    const float angle = 6.2831853f * static_cast<float>(i) / kPuffs;
+    GameObject& puff = Child(dust, "Puff" + std::to_string(i), {std::cos(angle) * 0.9f, 0.2f * static_cast<float>(i % 2), std::sin(angle) * 0.9f});
+    auto& look = Look(puff, PrimitiveShape::Sphere, Vec3(1.4f), Palette::kDust);
+    look.SetCastShadows(false);
+  }
+}
+
 void BuildResourcePiece(GameObject& root, ResourceBehaviour::ResourceType type) {
   switch (type) {
     case ResourceBehaviour::ResourceType::Iron:
@@ -398,6 +447,7 @@ engine::Prefab UnitPrefab(UnitType kind, PlayerType side) {
 engine::Prefab ArrowPrefab() { return engine::Prefab("Arrow", BuildArrow); }
 engine::Prefab HitEffectPrefab() { return engine::Prefab("Effect Hit", BuildHitEffect); }
 engine::Prefab WaterSplashPrefab() { return engine::Prefab("Effect Splash", BuildWaterSplash); }
+engine::Prefab TowerFallPrefab() { return engine::Prefab("Effect TowerFall", BuildTowerFall); }
 engine::Prefab ResourcePiecePrefab(ResourceBehaviour::ResourceType type) {
   return engine::Prefab(std::string("ResourcePiece ") + ResourceBehaviour::ResourceName(type),
                         [type](GameObject& root) { BuildResourcePiece(root, type); });

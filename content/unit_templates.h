@@ -37,6 +37,8 @@ engine::Prefab UnitPrefab(UnitsBehaviour::UnitType kind, UnitsBehaviour::PlayerT
 engine::Prefab ArrowPrefab();
 engine::Prefab HitEffectPrefab();
 engine::Prefab WaterSplashPrefab();
+/// Stones and dust where a tower falls.
+engine::Prefab TowerFallPrefab();
 engine::Prefab ResourcePiecePrefab(ResourceBehaviour::ResourceType type);
 
 }  // namespace content

@@ -20,6 +20,7 @@ void Framebuffer::Release() {
   if (_depthBuffer != 0) glDeleteRenderbuffers(1, &_depthBuffer);
   if (_fbo != 0) glDeleteFramebuffers(1, &_fbo);
   _fbo = _colorTexture = _colorBuffer = _depthTexture = _depthBuffer = 0;
+  _layout = FramebufferLayout{0, 0, 0, 0, false, false};
 }
 
 engine::Status Framebuffer::Ensure(const FramebufferLayout& layout) {
@@ -78,6 +79,13 @@ engine::Status Framebuffer::Ensure(const FramebufferLayout& layout) {
     return engine::Error{"offscreen framebuffer incomplete (status 0x" + std::to_string(status) + ")"};
   }
   return {};
+}
+
+void Framebuffer::UseWindow(int width, int height) {
+  Release();
+  _layout = FramebufferLayout{};
+  _layout.width = width;
+  _layout.height = height;
 }
 
 void Framebuffer::Bind() const {

@@ -25,17 +25,22 @@ class Framebuffer {
 
   /// (Re)creates the attachments when the layout differs from the current one.
   engine::Status Ensure(const FramebufferLayout& layout);
+  /// Stands for the window's own framebuffer (id 0, which the window sized), releasing any
+  /// attachments of its own.
+  void UseWindow(int width, int height);
+  bool IsWindow() const { return _fbo == 0 && _layout.width > 0; }
+  void Release();
   void Bind() const;
   GLuint Id() const { return _fbo; }
   GLuint ColorTexture() const { return _colorTexture; }
   GLuint DepthTexture() const { return _depthTexture; }
   int Width() const { return _layout.width; }
   int Height() const { return _layout.height; }
+  int Samples() const { return _layout.samples; }
   /// Copies (and resolves) the colour into `target` (0: the window), same size.
   void BlitColorTo(GLuint target, int width, int height) const;
 
  private:
-  void Release();
   FramebufferLayout _layout{0, 0, 0, 0, false, false};
   GLuint _fbo = 0, _colorTexture = 0, _colorBuffer = 0, _depthTexture = 0, _depthBuffer = 0;
 };

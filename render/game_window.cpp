@@ -40,15 +40,28 @@ double Milliseconds(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// The finished picture, top row first, opaque as the window shows it.
-Image ReadFrame(const Framebuffer& frame) {
+// The finished picture, top row first, opaque as the window shows it. A multisampled picture is
+// resolved into `resolved` first.
+Image ReadFrame(const Framebuffer& picture, Framebuffer& resolved) {
   Image image;
-  if (frame.Id() == 0) return image;
+  if (picture.Id() == 0 && !picture.IsWindow()) return image;
+  const Framebuffer* source = &picture;
+  if (picture.Samples() > 1) {
+    FramebufferLayout layout;
+    layout.width = picture.Width();
+    layout.height = picture.Height();
+    layout.depth = false;
+    if (!resolved.Ensure(layout)) return image;
+    picture.BlitColorTo(resolved.Id(), layout.width, layout.height);
+    source = &resolved;
+  }
+  const Framebuffer& frame = *source;
   image.width = frame.Width();
   image.height = frame.Height();
   const size_t row = static_cast<size_t>(image.width) * 4;
   std::vector<uint8_t> bottomUp(row * static_cast<size_t>(image.height));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.Id());
+  if (frame.IsWindow()) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -69,12 +82,22 @@ struct GameWindow::Impl {
   DevOverlay overlay;
   UiPainter painter;
   SdlInput input;
-  Framebuffer frame;  // the finished picture, kept until the next frame for screenshots
+  // The finished picture (3D view, UI, developer windows) when it is drawn offscreen (samples, or
+  // WindowOptions::keepFrames), kept until the next frame for screenshots; the window gets it by
+  // the frame's one full-screen copy. Otherwise the picture is drawn straight into the window.
+  Framebuffer frame;
+  Framebuffer windowTarget;  // the window itself, when the picture is drawn straight into it
+  const Framebuffer* picture = &frame;  // where the last frame was drawn
+  mutable Framebuffer resolved;  // a multisampled picture resolved for reading
+  bool keepFrames = false;
+  std::string rendererName;
   std::vector<std::pair<int, std::function<void()>>> panels;
   int nextPanel = 1;
   std::vector<int> handlers;
   engine::Subscription rumbles;
   bool screenshotRequested = false;
+  bool feedInput = true;
+  std::string runRecording;
   int screenshotCount = 0;
   bool failed = false;
 
@@ -112,7 +135,7 @@ void GameWindow::Impl::Input() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     const bool imguiWants = imgui.ProcessEvent(event);
-    input.Handle(event, imguiWants, game, width, height, pixelsPerPoint);
+    if (feedInput) input.Handle(event, imguiWants, game, width, height, pixelsPerPoint);
     switch (event.type) {
       case SDL_QUIT: runtime->RequestQuit(); break;
       case SDL_KEYDOWN:
@@ -121,7 +144,7 @@ void GameWindow::Impl::Input() {
       default: break;
     }
   }
-  input.FeedGamepad(game);
+  if (feedInput) input.FeedGamepad(game);
   inputEnd = Clock::now();
 }
 
@@ -193,21 +216,32 @@ void GameWindow::Impl::Render() {
   window->DrawableSize(width, height);
   if (width <= 0 || height <= 0) return;  // minimised
   engine::Screen::SetSize(width, height);
-  FramebufferLayout layout;
-  layout.width = width;
-  layout.height = height;
-  layout.depth = false;
-  if (engine::Status s = frame.Ensure(layout); !s) {
-    engine::Log::Error("window: ", s.ErrorMessage());
-    failed = true;
-    return;
+  // Offscreen only where it must be: samples to resolve, or frames kept for Capture.
+  const bool offscreen = keepFrames || scene->Quality().msaaSamples > 1;
+  if (offscreen) {
+    FramebufferLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.samples = scene->Quality().msaaSamples;
+    layout.depth = true;
+    if (engine::Status s = frame.Ensure(layout); !s) {
+      engine::Log::Error("window: ", s.ErrorMessage());
+      failed = true;
+      return;
+    }
+    picture = &frame;
+  } else {
+    frame.Release();
+    windowTarget.UseWindow(width, height);
+    picture = &windowTarget;
   }
+  const Framebuffer& target = *picture;
 
   SceneView view;
   engine::Camera* camera = nullptr;
   BuildView(view, camera);
   const std::vector<OutlineRequest> outlines = view.hasCamera ? CollectOutlines() : std::vector<OutlineRequest>{};
-  if (engine::Status s = scene->Render(view, engine::MeshRenderer::Enabled(), outlines, frame); !s) {
+  if (engine::Status s = scene->Render(view, engine::MeshRenderer::Enabled(), outlines, target); !s) {
     engine::Log::Error("window: ", s.ErrorMessage());
     failed = true;
     return;
@@ -221,14 +255,14 @@ void GameWindow::Impl::Render() {
   overlay.Draw(info, scene->Stats());
   const auto drawing = panels;  // a panel may add or remove panels while it draws
   for (const auto& panel : drawing) panel.second();
-  frame.Bind();
+  target.Bind();
   imgui.EndFrame();
 
   if (screenshotRequested) {
     screenshotRequested = false;
     TakeF12Screenshot();
   }
-  frame.BlitColorTo(0, width, height);
+  if (offscreen) frame.BlitColorTo(0, width, height);
   window->Swap();
   info.renderMilliseconds = Milliseconds(renderStart, Clock::now());
 }
@@ -241,10 +275,11 @@ void GameWindow::Impl::TakeF12Screenshot() {
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
   const std::filesystem::path path =
       folder / ("screenshot-" + std::string(stamp) + "-" + std::to_string(++screenshotCount) + ".png");
-  if (engine::Status s = WritePng(ReadFrame(frame), path); !s)
+  if (engine::Status s = WritePng(ReadFrame(*picture, resolved), path); !s)
     engine::Log::Error("screenshot: ", s.ErrorMessage());
   else
-    engine::Log::Info("screenshot: ", path.string());
+    engine::Log::Info("screenshot: ", path.string(),
+                      runRecording.empty() ? std::string() : "; this run's recording: " + runRecording);
 }
 
 // --- GameWindow -----------------------------------------------------------------------------
@@ -254,15 +289,22 @@ GameWindow::GameWindow(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& runtime, const WindowOptions& options) {
   auto impl = std::make_unique<Impl>();
   impl->runtime = &runtime;
+  impl->keepFrames = options.keepFrames;
+  impl->feedInput = options.feedInput;
+  impl->runRecording = options.runRecording;
   auto window = Window::Open(options);
   if (!window) return engine::Error{window.ErrorMessage()};
   impl->window = std::move(window.Value());
-  SceneRendererOptions sceneOptions;
-  sceneOptions.msaaSamples = options.msaaSamples;
-  sceneOptions.shadowMapSize = options.shadowMapSize;
-  auto scene = SceneRenderer::Create(sceneOptions);
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  impl->rendererName = renderer != nullptr ? renderer : "";
+  const RenderQuality quality = options.quality.value_or(DefaultQuality(impl->rendererName));
+  auto scene = SceneRenderer::Create(quality);
   if (!scene) return engine::Error{scene.ErrorMessage()};
   impl->scene = std::move(scene.Value());
+  const RenderQuality& used = impl->scene->Quality();
+  engine::Log::Info("window: ", used.msaaSamples, " samples, a ", used.shadowMapSize, " shadow map, ",
+                    used.detail == MeshDetail::Full ? "full" : "coarse", " meshes",
+                    options.quality ? "" : (IsSoftwareRenderer(impl->rendererName) ? " (software renderer)" : ""));
   if (engine::Status s = impl->imgui.Init(impl->window->Handle(), impl->window->GlContext()); !s)
     return engine::Error{s.ErrorMessage()};
   impl->overlay.SetFont(impl->imgui.ToolFont());
@@ -289,7 +331,7 @@ GameWindow::~GameWindow() {
   // Impl's members go in reverse order: the GL objects first, the window and its context last.
 }
 
-Image GameWindow::Capture() const { return ReadFrame(_impl->frame); }
+Image GameWindow::Capture() const { return ReadFrame(*_impl->picture, _impl->resolved); }
 
 engine::Status GameWindow::SaveScreenshot(const std::filesystem::path& path) const {
   return WritePng(Capture(), path);
@@ -309,5 +351,14 @@ bool GameWindow::DeveloperOverlay() const { return _impl->overlay.Visible(); }
 void GameWindow::SetDeveloperOverlay(bool visible) { _impl->overlay.SetVisible(visible); }
 const FrameInfo& GameWindow::LastFrame() const { return _impl->info; }
 void GameWindow::WaitForGpu() const { glFinish(); }
+
+RenderQuality GameWindow::Quality() const { return _impl->scene->Quality(); }
+
+engine::Status GameWindow::SetQuality(const RenderQuality& quality) {
+  // The picture's samples follow at the next frame (Framebuffer::Ensure).
+  return _impl->scene->SetQuality(quality);
+}
+
+const std::string& GameWindow::RendererName() const { return _impl->rendererName; }
 
 }  // namespace render

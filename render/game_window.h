@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/core/result.h"
 #include "render/image.h"
@@ -41,7 +42,8 @@ class GameWindow {
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  /// The last rendered frame as the player saw it (3D view, UI and developer windows).
+  /// The last rendered frame as the player saw it (3D view, UI and developer windows); see
+  /// WindowOptions::keepFrames for the drivers where that needs the frames kept.
   Image Capture() const;
   /// Writes the last rendered frame as a PNG.
   engine::Status SaveScreenshot(const std::filesystem::path& path) const;
@@ -56,6 +58,12 @@ class GameWindow {
   void SetDeveloperOverlay(bool visible);
 
   const FrameInfo& LastFrame() const;
+
+  /// The quality in use (see RenderQuality), and another from the next frame on.
+  RenderQuality Quality() const;
+  engine::Status SetQuality(const RenderQuality& quality);
+  /// The OpenGL renderer, as GL_RENDERER names it.
+  const std::string& RendererName() const;
   /// Blocks until the GPU has finished every frame so far, so a timing includes the drawing.
   void WaitForGpu() const;
 

@@ -25,8 +25,9 @@ namespace {
 constexpr int kWaterStyle = static_cast<int>(engine::SurfaceStyle::Water);
 constexpr int kUnlitStyle = static_cast<int>(engine::SurfaceStyle::Unlit);
 
-std::string Source(const char* a, const char* b = "", int style = -1) {
+std::string Source(const char* a, const char* b = "", int style = -1, bool softShadows = true) {
   std::string defines = style >= 0 ? "#define STYLE " + std::to_string(style) + "\n" : "";
+  defines += softShadows ? "#define SOFT_SHADOWS 1\n" : "#define SOFT_SHADOWS 0\n";
   return "#version 330 core\n" + defines + a + b;
 }
 
@@ -103,10 +104,58 @@ struct Frustum {
 
 }  // namespace
 
-engine::Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const SceneRendererOptions& options) {
+engine::Result<std::unique_ptr<SceneRenderer>> SceneRenderer::Create(const RenderQuality& quality) {
   std::unique_ptr<SceneRenderer> renderer(new SceneRenderer());
-  if (engine::Status s = renderer->Init(options); !s) return engine::Error{s.ErrorMessage()};
+  if (engine::Status s = renderer->Init(quality); !s) return engine::Error{s.ErrorMessage()};
   return renderer;
+}
+
+namespace {
+const char* const kStyleNames[] = {"mesh (standard)", "mesh (tile)", "mesh (water)", "mesh (veins)", "mesh (unlit)"};
+}  // namespace
+
+Shader* SceneRenderer::MeshShader(int style) {
+  Shader& shader = _meshShaders[style];
+  if (shader.Id() != 0) return &shader;
+  if (_styleTried[style]) return nullptr;
+  _styleTried[style] = true;
+  auto built = Shader::Build(kStyleNames[style], Source(shaders::kInstanceInputs, shaders::kMeshVertex, style),
+                             Source(shaders::kMeshFragment, "", style, _options.softShadows));
+  if (!built) {
+    _buildError = engine::Error{built.ErrorMessage()};
+    return nullptr;
+  }
+  shader = std::move(built.Value());
+  return &shader;
+}
+
+const GpuMesh& SceneRenderer::CameraMesh(int shape) const {
+  return _options.detail == MeshDetail::Full ? _meshes[shape] : _shadowMeshes[shape];
+}
+
+engine::Status SceneRenderer::SetQuality(const RenderQuality& quality) {
+  GLint maxSamples = 1;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  if (quality.softShadows != _options.softShadows) {
+    // The mesh programs are built again, with the other shadow lookup.
+    for (int style = 0; style < kStyleCount; ++style) {
+      _meshShaders[style] = Shader();
+      _styleTried[style] = false;
+    }
+  }
+  _options = quality;
+  _options.msaaSamples = std::clamp(_options.msaaSamples, 1, std::max(1, static_cast<int>(maxSamples)));
+  _options.shadowMapSize = std::clamp(_options.shadowMapSize, 256, 8192);
+  if (_options.detail == MeshDetail::Full && !_fullMeshes) {
+    for (int shape = 0; shape < kPrimitiveCount; ++shape)
+      _meshes[shape].Upload(GeneratePrimitive(static_cast<engine::PrimitiveShape>(shape), MeshDetail::Full));
+    _fullMeshes = true;
+  }
+  FramebufferLayout shadow;
+  shadow.width = shadow.height = _options.shadowMapSize;
+  shadow.colorFormat = 0;
+  shadow.depthTexture = true;
+  return _shadow.Ensure(shadow);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -115,15 +164,9 @@ SceneRenderer::~SceneRenderer() {
   if (_fullscreenBuffer != 0) glDeleteBuffers(1, &_fullscreenBuffer);
 }
 
-engine::Status SceneRenderer::Init(const SceneRendererOptions& options) {
-  _options = options;
-  GLint maxSamples = 1;
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  _options.msaaSamples = std::clamp(_options.msaaSamples, 1, std::max(1, static_cast<int>(maxSamples)));
-  for (int shape = 0; shape < kPrimitiveCount; ++shape) {
-    _meshes[shape].Upload(GeneratePrimitive(static_cast<engine::PrimitiveShape>(shape), MeshDetail::Full));
+engine::Status SceneRenderer::Init(const RenderQuality& quality) {
+  for (int shape = 0; shape < kPrimitiveCount; ++shape)
     _shadowMeshes[shape].Upload(GeneratePrimitive(static_cast<engine::PrimitiveShape>(shape), MeshDetail::Coarse));
-  }
   glGenBuffers(1, &_instanceBuffer);
   // One triangle that covers the screen, for the sky and the outline rings.
   glGenVertexArrays(1, &_fullscreenVao);
@@ -144,25 +187,16 @@ engine::Status SceneRenderer::Init(const SceneRendererOptions& options) {
   std::vector<Program> programs = {
       {&_depthShader, "depth", Source(shaders::kInstanceInputs, shaders::kDepthVertex),
        Source(shaders::kDepthFragment)},
-      {&_skyShader, "sky", Source(shaders::kFullscreenVertex), Source(shaders::kSkyFragment)},
+      {&_skyShader, "sky", Source("#define AT_FAR_PLANE\n", shaders::kFullscreenVertex), Source(shaders::kSkyFragment)},
       {&_outlineShader, "outline", Source(shaders::kFullscreenVertex), Source(shaders::kOutlineFragment)},
   };
-  static const char* const kStyleNames[kStyleCount] = {"mesh (standard)", "mesh (tile)", "mesh (water)",
-                                                       "mesh (veins)", "mesh (unlit)"};
-  for (int style = 0; style < kStyleCount; ++style)
-    programs.push_back({&_meshShaders[style], kStyleNames[style],
-                        Source(shaders::kInstanceInputs, shaders::kMeshVertex, style),
-                        Source(shaders::kMeshFragment, "", style)});
+  // The mesh programs come when first drawn (MeshShader): most frames use a few styles.
   for (const Program& p : programs) {
     auto built = Shader::Build(p.name, p.vertex, p.fragment);
     if (!built) return engine::Error{built.ErrorMessage()};
     *p.target = std::move(built.Value());
   }
-  FramebufferLayout shadow;
-  shadow.width = shadow.height = _options.shadowMapSize;
-  shadow.colorFormat = 0;
-  shadow.depthTexture = true;
-  return _shadow.Ensure(shadow);
+  return SetQuality(quality);
 }
 
 void SceneRenderer::CollectInstances(const SceneView& view, const std::vector<MeshRenderer*>& renderers) {
@@ -238,7 +272,7 @@ void SceneRenderer::UploadInstances() {
 
 void SceneRenderer::DrawRange(int shape, size_t first, int count, bool coarse) {
   if (count <= 0) return;
-  const GpuMesh& mesh = coarse ? _shadowMeshes[shape] : _meshes[shape];
+  const GpuMesh& mesh = coarse ? _shadowMeshes[shape] : CameraMesh(shape);
   mesh.BindInstances(_instanceBuffer, first * sizeof(InstanceData));
   mesh.DrawInstanced(count);
   ++_stats.drawCalls;
@@ -286,8 +320,10 @@ void SceneRenderer::ShadowPass(const SceneView& view) {
 }
 
 void SceneRenderer::SkyPass(const SceneView& view) {
+  // After the opaque meshes, at the far plane: only the pixels they left are shaded.
   glDisable(GL_CULL_FACE);  // the full-screen triangle winds the other way
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   _skyShader.Use();
   _skyShader.Set("uInverseViewProjection", glm::inverse(view.projection * view.view));
@@ -299,6 +335,8 @@ void SceneRenderer::SkyPass(const SceneView& view) {
   glBindVertexArray(_fullscreenVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glEnable(GL_CULL_FACE);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
   ++_stats.drawCalls;
 }
 
@@ -326,11 +364,16 @@ void SceneRenderer::OpaquePass(const SceneView& view) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
-  for (Shader& shader : _meshShaders) SetSceneUniforms(shader, view);
+  std::array<bool, kStyleCount> ready{};
   for (const Batch& b : _batches) {
-    Shader& shader = _meshShaders[b.style];
-    shader.Use();
-    shader.Set("uFaceted", IsFaceted(static_cast<engine::PrimitiveShape>(b.shape)) ? 1 : 0);
+    Shader* shader = MeshShader(b.style);
+    if (shader == nullptr) continue;
+    if (!ready[b.style]) {
+      SetSceneUniforms(*shader, view);
+      ready[b.style] = true;
+    }
+    shader->Use();
+    shader->Set("uFaceted", IsFaceted(static_cast<engine::PrimitiveShape>(b.shape)) ? 1 : 0);
     DrawRange(b.shape, b.first, b.count);
   }
 }
@@ -340,7 +383,7 @@ void SceneRenderer::TransparentPass(const SceneView& view) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (Shader& shader : _meshShaders) SetSceneUniforms(shader, view);
+  std::array<bool, kStyleCount> ready{};
   // Far to near; neighbours of the same mesh and style share a draw, which keeps their order.
   size_t i = 0;
   while (i < _transparentShapes.size()) {
@@ -348,10 +391,16 @@ void SceneRenderer::TransparentPass(const SceneView& view) {
     while (j < _transparentShapes.size() && _transparentShapes[j] == _transparentShapes[i] &&
            _transparentStyles[j] == _transparentStyles[i])
       ++j;
-    Shader& shader = _meshShaders[_transparentStyles[i]];
-    shader.Use();
-    shader.Set("uFaceted", IsFaceted(static_cast<engine::PrimitiveShape>(_transparentShapes[i])) ? 1 : 0);
-    DrawRange(_transparentShapes[i], _transparentFirst + i, static_cast<int>(j - i));
+    const int style = _transparentStyles[i];
+    if (Shader* shader = MeshShader(style)) {
+      if (!ready[style]) {
+        SetSceneUniforms(*shader, view);
+        ready[style] = true;
+      }
+      shader->Use();
+      shader->Set("uFaceted", IsFaceted(static_cast<engine::PrimitiveShape>(_transparentShapes[i])) ? 1 : 0);
+      DrawRange(_transparentShapes[i], _transparentFirst + i, static_cast<int>(j - i));
+    }
     i = j;
   }
   glDepthMask(GL_TRUE);
@@ -453,12 +502,6 @@ void SceneRenderer::OutlinePass(const SceneView& view, const Framebuffer& target
 engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<MeshRenderer*>& renderers,
                                      const std::vector<OutlineRequest>& outlines, const Framebuffer& target) {
   _stats = {};
-  FramebufferLayout layout;
-  layout.width = target.Width();
-  layout.height = target.Height();
-  layout.samples = _options.msaaSamples;
-  if (engine::Status s = _scene.Ensure(layout); !s) return s;
-
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the meshes wind outward in a left-handed world (see primitive_mesh.h)
@@ -472,22 +515,38 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     UploadInstances();
     ShadowPass(view);
   }
-  _scene.Bind();
+  target.Bind();
   glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (view.hasCamera) {
-    SkyPass(view);
     OpaquePass(view);
+    SkyPass(view);
     TransparentPass(view);
+    OutlinePass(view, target);
   }
-  _scene.BlitColorTo(target.Id(), target.Width(), target.Height());
-  if (view.hasCamera) OutlinePass(view, target);
+  RestoreState();
+  target.Bind();
+  if (!_buildError) return _buildError;
+  return {};
+}
 
+void SceneRenderer::RestoreState() {
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glUseProgram(0);
   glBindVertexArray(0);
-  return {};
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 }  // namespace render

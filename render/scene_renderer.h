@@ -2,6 +2,12 @@
 // Draws the 3D scene into a framebuffer: the sun's shadow map, the sky, every opaque mesh
 // renderer as one instanced draw per mesh and surface style, the transparent ones back to front,
 // then the outline rings. Needs a current OpenGL 3.3 core context.
+//
+// It draws straight into the target (which needs a depth buffer, and carries the antialiasing
+// samples), so the picture is copied once at most, by whoever shows it. Each mesh program is
+// built the first time something of its surface style is drawn. The OpenGL state it changes is
+// put back as OpenGL starts (front faces counter-clockwise, no culling, depth test, blending or
+// scissor, program 0); the target stays bound.
 
 #include <array>
 #include <memory>
@@ -12,6 +18,7 @@
 #include "engine/view/mesh_renderer.h"
 #include "render/framebuffer.h"
 #include "render/gpu_mesh.h"
+#include "render/render_quality.h"
 #include "render/shader.h"
 
 namespace render {
@@ -54,20 +61,20 @@ struct SceneStats {
   int outlines = 0;
 };
 
-struct SceneRendererOptions {
-  int msaaSamples = 4;
-  int shadowMapSize = 2048;
-};
-
 class SceneRenderer {
  public:
-  static engine::Result<std::unique_ptr<SceneRenderer>> Create(const SceneRendererOptions& options);
+  static engine::Result<std::unique_ptr<SceneRenderer>> Create(const RenderQuality& quality);
   ~SceneRenderer();
 
-  /// Renders into `target` (its whole area). `renderers` are drawn as they are posed now.
+  /// Renders into `target` (its whole area, which it clears). `renderers` are drawn as they are
+  /// posed now.
   engine::Status Render(const SceneView& view, const std::vector<engine::MeshRenderer*>& renderers,
                         const std::vector<OutlineRequest>& outlines, const Framebuffer& target);
   const SceneStats& Stats() const { return _stats; }
+
+  /// The quality in use: as asked, the samples clamped to what the driver offers.
+  const RenderQuality& Quality() const { return _options; }
+  engine::Status SetQuality(const RenderQuality& quality);
 
  private:
   struct Batch {
@@ -78,7 +85,10 @@ class SceneRenderer {
   };
 
   SceneRenderer() = default;
-  engine::Status Init(const SceneRendererOptions& options);
+  engine::Status Init(const RenderQuality& quality);
+  /// The program of a surface style, built on first use (null when it does not build).
+  Shader* MeshShader(int style);
+  const GpuMesh& CameraMesh(int shape) const;
   void CollectInstances(const SceneView& view, const std::vector<engine::MeshRenderer*>& renderers);
   void UploadInstances();
   void PrepareLight(const SceneView& view);
@@ -89,6 +99,7 @@ class SceneRenderer {
   void CollectOutlines(const std::vector<OutlineRequest>& outlines, const SceneView& view, int width, int height);
   void OutlinePass(const SceneView& view, const Framebuffer& target);
   void SetSceneUniforms(Shader& shader, const SceneView& view);
+  void RestoreState();
   /// `coarse`: with the shadow map's meshes.
   void DrawRange(int shape, size_t first, int count, bool coarse = false);
 
@@ -106,12 +117,15 @@ class SceneRenderer {
     InstanceData data;
   };
 
-  SceneRendererOptions _options;
-  std::array<GpuMesh, kPrimitiveCount> _meshes, _shadowMeshes;
+  RenderQuality _options;
+  std::array<GpuMesh, kPrimitiveCount> _meshes, _shadowMeshes;  // full (uploaded when used), coarse
+  bool _fullMeshes = false;
   static constexpr int kStyleCount = 5;
-  std::array<Shader, kStyleCount> _meshShaders;  // one per surface style
+  std::array<Shader, kStyleCount> _meshShaders;  // one per surface style, Id 0 until built
+  std::array<bool, kStyleCount> _styleTried{};
+  engine::Status _buildError;
   Shader _depthShader, _skyShader, _outlineShader;
-  Framebuffer _scene, _shadow, _mask;
+  Framebuffer _shadow, _mask;
   GLuint _instanceBuffer = 0;
   size_t _instanceCapacity = 0;
   GLuint _fullscreenVao = 0;  // the full-screen triangle

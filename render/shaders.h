@@ -47,7 +47,7 @@ vec4 WorldPosition() {
 
 // Compiled once per surface style (STYLE is defined as its number, 0 Standard, 1 Tile, 2 Water,
 // 3 Veins, 4 Unlit), each passing on only what it shades with: every interpolated value costs
-// the rasteriser per triangle.
+// the rasteriser per triangle. SOFT_SHADOWS (1 or 0) picks four shadow map taps or one.
 inline constexpr const char* kMeshVertex = R"(
 uniform mat4 uViewProjection;
 
@@ -126,12 +126,18 @@ float ShadowAt(vec3 world, vec3 n) {
   // Offset along the normal by about a texel so flat faces don't shadow themselves.
   vec4 p = uShadowMatrix * vec4(world + n * uShadowTexel * 1.5, 1.0);
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+#if SOFT_SHADOWS
   vec2 texel = vec2(1.0 / float(textureSize(uShadowMap, 0).x));
   float sum = 0.0;
   sum += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * texel, p.z));
   sum += texture(uShadowMap, vec3(p.xy + vec2(0.75, -0.75) * texel, p.z));
   sum += texture(uShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * texel, p.z));
   sum += texture(uShadowMap, vec3(p.xy + vec2(0.75, 0.75) * texel, p.z));
+#else
+  // One filtered tap (the comparison is blended between texels): harder edges, a quarter of
+  // the lookups.
+  float sum = 4.0 * texture(uShadowMap, vec3(p.xy, p.z));
+#endif
   // Fade out towards the rim of the shadowed area instead of ending in a hard line.
   vec2 rim = abs(p.xy - 0.5) * 2.0;
   float fade = smoothstep(0.8, 1.0, max(rim.x, rim.y));
@@ -235,7 +241,11 @@ layout(location = 0) in vec2 aCorner;
 out vec2 vNdc;
 void main() {
   vNdc = aCorner;
+#ifdef AT_FAR_PLANE
+  gl_Position = vec4(aCorner, 1.0, 1.0);  // behind everything: drawn only where nothing else is
+#else
   gl_Position = vec4(aCorner, 0.0, 1.0);
+#endif
 }
 )";
 

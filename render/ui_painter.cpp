@@ -14,6 +14,8 @@
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
 #include "engine/input/joystick.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/ui/health_bar.h"
 #include "engine/view/camera.h"
 #include "render/imgui_layer.h"
@@ -288,10 +290,25 @@ void UiPainter::DrawText(const UiDrawItem& item) {
   }
 }
 
+bool HealthBarHidden(const engine::Camera& camera, const engine::HealthBar& bar) {
+  const Vec3 eye = camera.transform().Position();
+  const Vec3 toBar = bar.transform().Position() - eye;
+  const float distance = glm::length(toBar);
+  if (distance < 1e-3f) return false;
+  engine::RaycastHit hit;
+  if (!engine::Physics::Raycast(eye, toBar / distance, hit, distance - 0.05f, engine::kDefaultRaycastLayers,
+                                engine::QueryTriggerInteraction::Ignore))
+    return false;
+  // The shapes of the bar's own unit or tower do not hide it.
+  const engine::Transform* owner = bar.transform().Parent();
+  return owner == nullptr || hit.collider == nullptr || !hit.collider->transform().IsChildOf(*owner);
+}
+
 void UiPainter::DrawHealthBars(const engine::Camera& camera) {
   const float screenHeight = static_cast<float>(engine::Screen::Height());
   for (engine::HealthBar* bar : engine::FindObjectsOfType<engine::HealthBar>()) {
     if (!bar->IsActiveAndEnabled()) continue;
+    if (HealthBarHidden(camera, *bar)) continue;  // behind a body, a tower, the ground or under the sea
     const engine::Vec3 screen = camera.WorldToScreenPoint(bar->transform().Position());
     if (screen.z <= camera.NearClipPlane()) continue;  // behind the camera
     // Pixels per world unit at the bar's depth, so it shrinks with distance like the world.

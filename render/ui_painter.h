@@ -22,6 +22,7 @@ struct ImDrawList;
 
 namespace engine {
 class Camera;
+class HealthBar;
 class Joystick;
 }
 
@@ -42,12 +43,16 @@ struct FillRegion {
 };
 std::vector<FillRegion> FillRegions(const engine::UiDrawItem& item);
 
+/// Whether something solid stands between `camera` and the bar (the sea's surface, the ground, a
+/// tower, another unit); the shapes of the bar's own unit or tower do not count.
+bool HealthBarHidden(const engine::Camera& camera, const engine::HealthBar& bar);
+
 class UiPainter {
  public:
   /// `pixelsToDraw` converts screen pixels to the draw list's units (ImGui's points).
   void Begin(ImDrawList* drawList, const ImGuiLayer* fonts, float screenHeight, float pixelsToDraw);
   void Draw(const engine::UiDrawItem& item);
-  /// Every active health bar in the scene, facing `camera`, behind the UI.
+  /// Every active health bar in the scene that `camera` can see, facing it, behind the UI.
   void DrawHealthBars(const engine::Camera& camera);
   /// The floating stick while a finger drags it: a soft ring where the drag began and the knob
   /// under the finger.

@@ -2,9 +2,11 @@
 // The SDL window with its OpenGL 3.3 core context. One at a time per process.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/result.h"
+#include "render/render_quality.h"
 
 struct SDL_Window;
 
@@ -19,10 +21,18 @@ struct WindowOptions {
   bool fullscreen = false;
   /// Not shown on the desktop (tests and benchmarks still render offscreen).
   bool hidden = false;
-  /// Antialiasing samples of the 3D view (1: none).
-  int msaaSamples = 4;
-  /// Texels along each side of the sun's shadow map.
-  int shadowMapSize = 2048;
+  /// What the picture costs; unset: DefaultQuality for the OpenGL renderer the window gets.
+  std::optional<RenderQuality> quality;
+  /// Draw every frame offscreen and copy it in (the frame's one full-screen copy), so that
+  /// GameWindow::Capture returns it on any driver. Without it a picture without antialiasing is
+  /// drawn straight into the window, and Capture reads the window's back buffer, which holds the
+  /// last frame where swapping copies it out (Mesa's software renderers; not every GPU driver).
+  /// A multisampled picture is always drawn offscreen (the copy resolves it).
+  bool keepFrames = false;
+  /// False: the game's input comes from elsewhere (a replay), and the window feeds it none.
+  bool feedInput = true;
+  /// This run's recording, named beside every F12 screenshot so a bug report can attach both.
+  std::string runRecording;
 };
 
 class Window {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/runtime.h"
@@ -201,10 +202,20 @@ int32_t Whole(const json& object, const std::string& key, int32_t minimum, int32
   return WholeValue(Field(object, key, path), Named(path, key), minimum, maximum);
 }
 
-Status LoadFolder(std::string_view folder, const RecordParser& parse) {
+Status LoadFolder(std::string_view folder, const RecordParser& parse, std::vector<std::string>* problems) {
   const fs::path dir = PathOf(folder);
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return Error{Describe(dir, 0, "no such data folder")};
+  std::optional<Error> first;
+  // Stops at the first bad file, or notes it and goes on when asked for every problem.
+  auto bad = [&](Error e) {
+    if (problems != nullptr) problems->push_back(e.message);
+    if (!first) first = std::move(e);
+    return problems == nullptr;
+  };
+  if (!fs::is_directory(dir, ec)) {
+    bad(Error{Describe(dir, 0, "no such data folder")});
+    return *first;
+  }
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(dir, ec))
     if (entry.path().extension() == ".json" && (entry.is_regular_file(ec) || entry.is_symlink(ec)))
@@ -214,18 +225,25 @@ Status LoadFolder(std::string_view folder, const RecordParser& parse) {
   });
   for (const auto& file : files) {
     auto text = ReadFile(file, kMaxRecordBytes, Root());
-    if (!text) return Error{text.ErrorMessage()};
+    if (!text) {
+      if (bad(Error{text.ErrorMessage()})) break;
+      continue;
+    }
     auto j = ParseJson(file, text.Value());
-    if (!j) return Error{j.ErrorMessage()};
+    if (!j) {
+      if (bad(Error{j.ErrorMessage()})) break;
+      continue;
+    }
     try {
       parse(j.Value(), file);
     } catch (const DataFieldError& e) {
-      return Error{Describe(file, LineOfKey(text.Value(), e.key), e.key, e.what())};
+      if (bad(Error{Describe(file, LineOfKey(text.Value(), e.key), e.key, e.what())})) break;
     } catch (const std::exception& e) {
       // A reader that asked the JSON value for the wrong type; what it says names the type only.
-      return Error{Describe(file, 1, "(record)", e.what())};
+      if (bad(Error{Describe(file, 1, "(record)", e.what())})) break;
     }
   }
+  if (first) return *first;
   return Status::Success();
 }
 

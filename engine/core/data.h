@@ -75,8 +75,9 @@ int32_t WholeValue(const nlohmann::json& value, const std::string& key, int32_t 
 using RecordParser = std::function<void(const nlohmann::json& record, const std::filesystem::path& file)>;
 /// Reads every *.json file directly in `Root()/folder`, in file-name order, and hands each record
 /// to `parse`, which throws DataFieldError or a JSON error for bad contents. Stops at the first
-/// bad file with its path, line, field and reason. A missing folder is an error too.
-Status LoadFolder(std::string_view folder, const RecordParser& parse);
+/// bad file with its path, line, field and reason. A missing folder is an error too. With
+/// `problems`, every bad file is added to it and the others are still read (a data check).
+Status LoadFolder(std::string_view folder, const RecordParser& parse, std::vector<std::string>* problems = nullptr);
 
 /// The same, collecting one T per file.
 template <class T>

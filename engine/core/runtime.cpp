@@ -47,7 +47,7 @@ Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
   }
   _scene = std::make_unique<Scene>();
   _startTicks = _lastTicks = NowTicks();
-  _launchedAt = std::chrono::system_clock::now();
+  _launchedAt = _options.launchedAt.value_or(std::chrono::system_clock::now());
   Log::SetGameTime(0.0);
 }
 
@@ -70,7 +70,8 @@ Runtime& Runtime::Current() {
 bool Runtime::Exists() { return g_current != nullptr; }
 
 std::chrono::system_clock::time_point Runtime::LocalNow() const {
-  if (!_options.simulatedClock) return std::chrono::system_clock::now();
+  if (!_options.simulatedClock && !_options.datesFollowFrames && !_options.frameDelta)
+    return std::chrono::system_clock::now();
   // Rounded to whole microseconds: two frames a whole number of seconds apart are exactly that.
   const auto micros = std::chrono::microseconds(std::llround(_unscaledTime * 1e6));
   return _launchedAt + std::chrono::duration_cast<std::chrono::system_clock::duration>(micros);
@@ -143,7 +144,9 @@ void Runtime::LoadSceneNow(int index) {
 
 void Runtime::AdvanceClocks() {
   double real;
-  if (_options.simulatedClock) {
+  if (_options.frameDelta) {
+    real = _options.frameDelta();
+  } else if (_options.simulatedClock) {
     real = kSimulatedFrame;
   } else {
     const int64_t now = NowTicks();

@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -50,6 +51,14 @@ struct RuntimeOptions {
   bool logToFile = true;
   /// Named with the version on the log's "run start:" line.
   std::string program = "bridgefall";
+  /// When set, gives every frame's unscaled delta in seconds, in place of either clock (a
+  /// replay plays the deltas it recorded).
+  std::function<double()> frameDelta;
+  /// The date-time of the launch (a replay's, to read the same dates again); unset: now.
+  std::optional<std::chrono::system_clock::time_point> launchedAt;
+  /// The date-time follows the frames (the launch advanced by the unscaled time) on the real
+  /// clock too, as on the simulated one: a recorded run reads dates its replay can read again.
+  bool datesFollowFrames = false;
 };
 
 /// Something the runtime owns for its whole life (physics world, tween system...).
@@ -99,7 +108,8 @@ class Runtime {
   int64_t FrameCount() const { return _frameCount; }
   bool InFixedStep() const { return _inFixedStep; }
   /// The date-time the game reads (a level's start, an event's time). On the simulated clock:
-  /// the launch date-time advanced by the unscaled time, to the microsecond, so a headless
+  /// the launch date-time advanced by the unscaled time, to the microsecond (so too with recorded
+  /// frame deltas or datesFollowFrames), so a headless
   /// level's seconds are its frames' and never run backwards; otherwise the system clock.
   std::chrono::system_clock::time_point LocalNow() const;
 

@@ -17,6 +17,7 @@ void Transform::MarkDirty() {
   hasChanged = true;
   ++_changeCount;
   ++g_changeCount;
+  if (_listener != nullptr) _listener->TransformChanged(*this);
   if (_dirty) {
     // Children of a dirty transform are dirty already, unless they were read since; recurse anyway
     // when they are clean.

@@ -81,6 +81,20 @@ class Transform {
   /// Goes up on every change of any transform's world pose: equal counts mean nothing moved.
   static uint64_t GlobalChangeCount();
 
+  /// Told of the changes of the world pose as they happen (as often as ChangeCount goes up), for
+  /// a reader that follows a few moving transforms among thousands still ones (the physics
+  /// world) rather than looking at every count. One per transform; whoever sets it clears it
+  /// before it goes.
+  class ChangeListener {
+   public:
+    virtual void TransformChanged(Transform& transform) = 0;
+
+   protected:
+    ~ChangeListener() = default;
+  };
+  ChangeListener* Listener() const { return _listener; }
+  void SetListener(ChangeListener* listener) { _listener = listener; }
+
  private:
   friend class Scene;
   friend class GameObject;
@@ -95,6 +109,7 @@ class Transform {
   Vec3 _localScale{1.0f};
 
   uint64_t _changeCount = 0;
+  ChangeListener* _listener = nullptr;
   mutable bool _dirty = true;
   mutable Mat4 _world{1.0f};
   mutable Vec3 _worldPosition{0.0f};

@@ -68,6 +68,7 @@ std::optional<Vec2> InputSystem::PointerPosition(int pointerId) const {
 // --- Feeding ---------------------------------------------------------------------------------
 
 void InputSystem::FeedKey(Key key, bool pressed) {
+  if (_observer) _observer({InputEvent::Kind::Key, static_cast<int>(key), pressed ? 1 : 0});
   if (key == Key::None || key == Key::Count) return;
   BeginFrameIfNew();
   const size_t i = Index(key);
@@ -77,6 +78,7 @@ void InputSystem::FeedKey(Key key, bool pressed) {
 }
 
 void InputSystem::FeedMouseButton(MouseButton button, bool pressed) {
+  if (_observer) _observer({InputEvent::Kind::MouseButton, static_cast<int>(button), pressed ? 1 : 0});
   if (button == MouseButton::Count) return;
   BeginFrameIfNew();
   const size_t i = Index(button);
@@ -88,6 +90,7 @@ void InputSystem::FeedMouseButton(MouseButton button, bool pressed) {
 }
 
 void InputSystem::FeedMousePosition(Vec2 position) {
+  if (_observer) _observer({InputEvent::Kind::MousePosition, 0, 0, position});
   BeginFrameIfNew();
   if (position == _mousePosition) return;
   _mousePosition = position;
@@ -101,6 +104,7 @@ Touch* InputSystem::FindTouch(int fingerId) {
 }
 
 void InputSystem::FeedTouch(int fingerId, TouchPhase phase, Vec2 position) {
+  if (_observer) _observer({InputEvent::Kind::Touch, fingerId, static_cast<int>(phase), position});
   BeginFrameIfNew();
   Touch* touch = FindTouch(fingerId);
   switch (phase) {
@@ -134,10 +138,33 @@ void InputSystem::FeedTouch(int fingerId, TouchPhase phase, Vec2 position) {
 }
 
 void InputSystem::FeedGamepadStick(Vec2 stick) {
+  if (_observer) _observer({InputEvent::Kind::GamepadStick, 0, 0, stick});
   BeginFrameIfNew();
   if (!std::isfinite(stick.x) || !std::isfinite(stick.y)) stick = Vec2(0.0f);
   const float length = glm::length(stick);
   _gamepadStick = length > 1.0f ? stick / length : stick;
+}
+
+void InputSystem::Feed(const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::Kind::Key:
+      if (e.code >= 0 && e.code < static_cast<int>(kKeyCount)) FeedKey(static_cast<Key>(e.code), e.value != 0);
+      return;
+    case InputEvent::Kind::MouseButton:
+      if (e.code >= 0 && e.code < static_cast<int>(kMouseButtonCount))
+        FeedMouseButton(static_cast<MouseButton>(e.code), e.value != 0);
+      return;
+    case InputEvent::Kind::MousePosition:
+      FeedMousePosition(e.position);
+      return;
+    case InputEvent::Kind::Touch:
+      if (e.value >= 0 && e.value <= static_cast<int>(TouchPhase::Canceled))
+        FeedTouch(e.code, static_cast<TouchPhase>(e.value), e.position);
+      return;
+    case InputEvent::Kind::GamepadStick:
+      FeedGamepadStick(e.position);
+      return;
+  }
 }
 
 int InputSystem::AddFeeder(Feeder feeder) {

@@ -50,6 +50,18 @@ struct PointerEvent {
   bool claimed = false;
 };
 
+/// One platform input as it was fed: what a recording keeps and a replay feeds again.
+struct InputEvent {
+  enum class Kind : uint8_t { Key, MouseButton, MousePosition, Touch, GamepadStick };
+  Kind kind = Kind::Key;
+  /// The key, the mouse button or the touch's finger id.
+  int code = 0;
+  /// Pressed (1) or released (0); for a touch, its TouchPhase.
+  int value = 0;
+  Vec2 position{0.0f};
+  bool operator==(const InputEvent&) const = default;
+};
+
 class InputSystem : public Service {
  public:
   using Feeder = std::function<void(InputSystem&)>;
@@ -90,6 +102,10 @@ class InputSystem : public Service {
   void FeedGamepadStick(Vec2 stick);
   int AddFeeder(Feeder feeder);
   void RemoveFeeder(int id);
+  /// The Feed* call that `event` describes.
+  void Feed(const InputEvent& event);
+  /// Sees every Feed* call as it is made, in order, before it is applied (empty: none).
+  void SetObserver(std::function<void(const InputEvent&)> observer) { _observer = std::move(observer); }
 
   // Queued input for headless runs: applied in the Input phase `delayFrames` frames after the
   // next one. A pointer id of kMousePointerId drives the mouse (moving it, then its primary
@@ -142,6 +158,7 @@ class InputSystem : public Service {
   Vec2 _mousePosition{0.0f};
   std::vector<Touch> _touches;
   Vec2 _gamepadStick{0.0f};
+  std::function<void(const InputEvent&)> _observer;
   std::vector<std::pair<int, Feeder>> _feeders;
   std::vector<Queued> _queue;
   std::vector<Queued> _due;  // being applied

@@ -73,8 +73,9 @@ struct ColliderSlot : Entry {
   uint64_t seenChange = UINT64_MAX;
   uint64_t chain = 0;  // its ancestry when it last looked for its body (a reparent changes it)
   int layer = -1;
-  bool changed = true;    // a property changed since the last sync
+  bool changed = true;    // a property changed since the last sync (queued in Impl::changedColliders)
   bool reattach = false;  // queued to look for its body again (Impl::reattach)
+  bool changeQueued = false;  // in Impl::changedColliders
   std::vector<uint64_t> pairs;
 
   bool IsSolidPartOf(const BodySlot* b) const { return body == b && b != nullptr && !builtTrigger; }
@@ -107,6 +108,16 @@ struct BodySlot : Entry {
   uint64_t seenChange = UINT64_MAX;
   uint32_t builds = 0;  // how often the Bullet body was rebuilt (joints rebuild after it)
   int depth = 0;
+};
+
+/// A transform the world follows: the colliders and placed bodies on it, told of its moves.
+struct Followed : Transform::ChangeListener {
+  PhysicsWorld::Impl* world = nullptr;
+  Transform* transform = nullptr;
+  std::vector<ColliderSlot*> colliders;
+  std::vector<BodySlot*> bodies;
+  bool queued = false;  // in Impl::movedList
+  void TransformChanged(Transform& t) override;
 };
 
 struct PairState {
@@ -148,7 +159,9 @@ struct PhysicsWorld::Impl {
   ~Impl();
 
   // Sync (physics_sync.cpp), in its stages.
-  void Sync();
+  /// `checkWatched`: also look at every component waiting for its OnEnable (see `watch`); the
+  /// step does, queries leave it to their own test of each collider they meet.
+  void Sync(bool checkWatched = true);
   void CheckWatched();
   void SyncColliders();
   void SyncCollider(detail::ColliderSlot& c);
@@ -178,6 +191,9 @@ struct PhysicsWorld::Impl {
   void SetPlaced(detail::BodySlot& b, bool placed);
   void QueueJoint(CharacterJoint& j);
   void QueueJointsOf(const detail::BodySlot& b);
+  void QueueChanged(detail::ColliderSlot& c);
+  detail::Followed& Follow(const Transform& t);
+  void Unfollow(const Transform& t, detail::ColliderSlot* c, detail::BodySlot* b);
 
   // Contacts (physics_contacts.cpp), in its stages.
   void UpdateContacts(int64_t step);
@@ -224,6 +240,11 @@ struct PhysicsWorld::Impl {
   std::vector<detail::ColliderSlot*> reattach;
   std::vector<CharacterJoint*> dirtyJoints;
   std::vector<detail::BodySlot*> placed;    // in the Bullet world, or floating
+  std::vector<detail::ColliderSlot*> changedColliders;  // new, or a property changed
+  // The transforms of registered colliders and placed bodies, and those of them that moved
+  // since the last sync.
+  std::unordered_map<const Transform*, std::unique_ptr<detail::Followed>> followed;
+  std::vector<detail::Followed*> movedList;
   std::vector<detail::BodySlot*> floaters;  // floating: integrated by StepFloating
   // Reused from step to step.
   std::vector<detail::BodySlot*> moving, ordered;
@@ -231,14 +252,18 @@ struct PhysicsWorld::Impl {
   std::vector<uint64_t> begun;
   // Colliders and bodies that joined at Awake and have not had OnEnable yet: a game component
   // waking beside them may disable them before that, which no hook reports.
-  std::vector<Handle<Component>> watch;
+  struct Watched {
+    Handle<Component> component;
+    bool collider = false;  // else a Rigidbody
+  };
+  std::vector<Watched> watch;
   std::unordered_map<uint64_t, detail::PairState> pairs;
   std::vector<detail::ExitCall> pendingExits;
 
   uint32_t collide[kLayerCount];
   uint32_t nextSerial = 1;
-  uint64_t seenGlobalChange = UINT64_MAX;
   bool workPending = true;  // something besides a move waits for the next sync
+  size_t added = 0;         // Bullet objects added since the broadphase was last balanced
   bool syncing = false;
   // Bullet boxes moving bodies at the start of a step, around where they were and where they
   // were heading; the first query after the step boxes them where they ended up.

@@ -37,7 +37,10 @@ void ForEachCollider(const btBroadphaseProxy* proxy, Fn&& test) {
 
 bool Passes(const ColliderSlot& c, uint32_t mask, bool triggers) {
   if (c.builtTrigger && !triggers) return false;
-  return (mask & (1u << c.collider->gameObject().Layer())) != 0;
+  if ((mask & (1u << c.collider->gameObject().Layer())) == 0) return false;
+  // One that joined at Awake and was disabled before its OnEnable is not there any more; the
+  // next step takes it out (a query does not look through every such collider).
+  return !c.untilEnabled || c.collider->IsActiveAndEnabled();
 }
 
 }  // namespace
@@ -52,7 +55,7 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
                                  bool triggers) {
   const float length = glm::length(direction);
   if (!(length > 1e-12f) || !(maxDistance >= 0.0f)) return false;
-  Sync();
+  Sync(false);
   RefreshBounds();
   const Vec3 dir = direction / length;
   // The broadphase wants a finite segment.
@@ -103,7 +106,7 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
 std::vector<Collider*> PhysicsWorld::Impl::OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers) {
   std::vector<Collider*> out;
   if (!(radius >= 0.0f)) return out;
-  Sync();
+  Sync(false);
   RefreshBounds();
   struct Callback : btBroadphaseAabbCallback {
     Vec3 center;

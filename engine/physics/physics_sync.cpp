@@ -90,13 +90,52 @@ void PhysicsWorld::Impl::SetPlaced(BodySlot& b, bool on) {
   if (on) {
     b.placedIndex = placed.size();
     placed.push_back(&b);
+    Follow(*b.transform).bodies.push_back(&b);
     return;
   }
+  Unfollow(*b.transform, nullptr, &b);
   BodySlot* last = placed.back();
   placed[b.placedIndex] = last;
   last->placedIndex = b.placedIndex;
   placed.pop_back();
   b.placedIndex = SIZE_MAX;
+}
+
+void PhysicsWorld::Impl::QueueChanged(ColliderSlot& c) {
+  c.changed = true;
+  workPending = true;
+  if (c.changeQueued) return;
+  c.changeQueued = true;
+  changedColliders.push_back(&c);
+}
+
+void detail::Followed::TransformChanged(Transform&) {
+  if (queued) return;
+  queued = true;
+  world->movedList.push_back(this);
+}
+
+detail::Followed& PhysicsWorld::Impl::Follow(const Transform& t) {
+  auto& entry = followed[&t];
+  if (!entry) {
+    entry = std::make_unique<detail::Followed>();
+    entry->world = this;
+    entry->transform = const_cast<Transform*>(&t);
+    entry->transform->SetListener(entry.get());
+  }
+  return *entry;
+}
+
+void PhysicsWorld::Impl::Unfollow(const Transform& t, ColliderSlot* c, BodySlot* b) {
+  auto it = followed.find(&t);
+  if (it == followed.end()) return;
+  detail::Followed& f = *it->second;
+  if (c != nullptr) std::erase(f.colliders, c);
+  if (b != nullptr) std::erase(f.bodies, b);
+  if (!f.colliders.empty() || !f.bodies.empty()) return;
+  if (f.transform->Listener() == &f) f.transform->SetListener(nullptr);
+  if (f.queued) std::erase(movedList, &f);
+  followed.erase(it);
 }
 
 void PhysicsWorld::Impl::QueueJoint(CharacterJoint& j) {
@@ -113,15 +152,21 @@ void PhysicsWorld::Impl::QueueJointsOf(const BodySlot& b) {
 
 // --- The sync ---------------------------------------------------------------------------------
 
-void PhysicsWorld::Impl::Sync() {
+void PhysicsWorld::Impl::Sync(bool checkWatched) {
   if (syncing) return;
-  if (Transform::GlobalChangeCount() == seenGlobalChange && !workPending && watch.empty()) return;
+  if (movedList.empty() && !workPending && (watch.empty() || !checkWatched)) return;
   syncing = true;
-  CheckWatched();
+  if (checkWatched) CheckWatched();
   SyncColliders();
   SyncBodies();
   SyncJoints();
-  seenGlobalChange = Transform::GlobalChangeCount();
+  // Bullet's broadphase puts what joins into a tree it balances only a little per step; many
+  // joining between steps (a level being built, probed as it goes) leave it deep and every
+  // query slow. Balanced again once as much has joined as a quarter of what is there.
+  if (added > 64 && added * 4 > colliders.size() + bodies.size()) {
+    broadphase.optimize();
+    added = 0;
+  }
   workPending = false;
   syncing = false;
   FlushExits();
@@ -129,28 +174,26 @@ void PhysicsWorld::Impl::Sync() {
 
 void PhysicsWorld::Impl::CheckWatched() {
   // Components that joined at Awake: a game component waking beside them may have disabled
-  // them since, which no hook reports.
-  for (size_t i = 0; i < watch.size();) {
-    Component* c = watch[i].Get();
-    bool keep = false;
-    if (c != nullptr) {
-      auto* collider = dynamic_cast<Collider*>(c);
-      auto* body = dynamic_cast<Rigidbody*>(c);
-      const bool waiting = collider != nullptr ? collider->_slot != nullptr && collider->_slot->untilEnabled
-                                               : body != nullptr && body->bodySlot != nullptr && body->bodySlot->untilEnabled;
-      if (waiting && c->IsActiveAndEnabled()) {
-        keep = true;
-      } else if (waiting) {
-        if (collider != nullptr) RemoveColliderSlot(*collider->_slot);
-        if (body != nullptr) RemoveBodySlot(*body->bodySlot);
-      }
-    }
-    if (keep) {
-      ++i;
+  // them since, which no hook reports. Those that had OnEnable since leave the list.
+  size_t kept = 0;
+  for (size_t i = 0; i < watch.size(); ++i) {
+    const Watched w = watch[i];
+    Component* c = w.component.Get();
+    if (c == nullptr) continue;
+    auto* collider = w.collider ? static_cast<Collider*>(c) : nullptr;
+    auto* body = w.collider ? nullptr : static_cast<Rigidbody*>(c);
+    const bool waiting = collider != nullptr ? collider->_slot != nullptr && collider->_slot->untilEnabled
+                                             : body->bodySlot != nullptr && body->bodySlot->untilEnabled;
+    if (!waiting) continue;
+    if (c->IsActiveAndEnabled()) {
+      watch[kept++] = w;
+    } else if (collider != nullptr) {
+      RemoveColliderSlot(*collider->_slot);
     } else {
-      watch.erase(watch.begin() + static_cast<std::ptrdiff_t>(i));
+      RemoveBodySlot(*body->bodySlot);
     }
   }
+  watch.resize(kept);
 }
 
 namespace {
@@ -177,20 +220,27 @@ void PhysicsWorld::Impl::SyncColliders() {
     Attach(c, FindOwner(c));
   }
   reattach.clear();
-  for (size_t i = 0; i < colliders.size(); ++i) {
-    ColliderSlot& c = *colliders[i];
-    const bool moved = c.transform->ChangeCount() != c.seenChange;
-    if (!moved && !c.changed) continue;
-    if (moved) {
-      // A move may be a reparent: then the body it belongs to may be another.
-      const uint64_t chain = Ancestry(c.transform);
-      if (chain != c.chain || c.seenChange == UINT64_MAX) {
-        c.chain = chain;
-        Attach(c, FindOwner(c));
+  // Colliders that moved; a move may be a reparent, and then their body may be another.
+  for (detail::Followed* f : movedList)
+    for (ColliderSlot* c : f->colliders) {
+      if (c->transform->ChangeCount() == c->seenChange) continue;
+      if (const uint64_t chain = Ancestry(c->transform); chain != c->chain) {
+        c->chain = chain;
+        Attach(*c, FindOwner(*c));
       }
+      QueueChanged(*c);
+    }
+  // New, moved and changed colliders take their shape and pose.
+  for (size_t i = 0; i < changedColliders.size(); ++i) {
+    ColliderSlot& c = *changedColliders[i];
+    if (c.seenChange == UINT64_MAX) {  // new: it looks for its body first
+      c.chain = Ancestry(c.transform);
+      Attach(c, FindOwner(c));
     }
     SyncCollider(c);
+    c.changeQueued = false;
   }
+  changedColliders.clear();
 }
 
 // Its shape and its pose: a part of its body's shape, or an object of its own.
@@ -237,9 +287,15 @@ void PhysicsWorld::Impl::SyncBodies() {
     }
   }
   dirtyBodies.clear();
-  // Then every body that takes part follows its object where that moved.
-  for (BodySlot* b : placed)
-    if (b->transform->ChangeCount() != b->seenChange || b->teleport) PlaceBody(*b);
+  // Then the bodies that take part follow their objects where those moved.
+  for (detail::Followed* f : movedList) {
+    f->queued = false;
+    for (BodySlot* b : f->bodies)
+      if (b->transform->ChangeCount() != b->seenChange || b->teleport) PlaceBody(*b);
+  }
+  movedList.clear();
+  for (CharacterMotor* m : motors)
+    if (BodySlot* b = m->bodySlot; b != nullptr && b->teleport && b->placedIndex != SIZE_MAX) PlaceBody(*b);
 }
 
 void PhysicsWorld::Impl::SyncJoints() {
@@ -316,7 +372,7 @@ void PhysicsWorld::Impl::Attach(ColliderSlot& c, BodySlot* owner) {
     world.removeCollisionObject(c.object.get());
     c.objectInWorld = false;
   }
-  c.changed = true;
+  QueueChanged(c);
 }
 
 void PhysicsWorld::Impl::BuildShape(ColliderSlot& c, const ShapeGeometry& g) {
@@ -379,6 +435,7 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderSlot& c, const ShapeGeometry& g
     // Static objects sleep, so that Bullet leaves them alone until they move.
     c.object->forceActivationState(following ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    ++added;
     c.objectInWorld = true;
   } else {
     world.updateSingleAabb(c.object.get());
@@ -476,6 +533,7 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   if (!solids.empty()) {
     PlaceBody(b);
     world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    ++added;
     b.inWorld = true;
   } else if (floating) {
     PlaceBody(b);
@@ -549,6 +607,8 @@ void PhysicsWorld::Impl::UpdateBits(BodySlot& b) {
 void PhysicsWorld::Impl::RemoveColliderSlot(ColliderSlot& c) {
   EndPairsOf(c, false);
   if (c.reattach) std::erase(reattach, &c);
+  if (c.changeQueued) std::erase(changedColliders, &c);
+  Unfollow(*c.transform, &c, nullptr);
   if (c.body != nullptr) {
     std::erase(c.body->colliders, &c);
     c.body->structureDirty = true;
@@ -579,7 +639,7 @@ void PhysicsWorld::Impl::RemoveBodySlot(BodySlot& b) {
   for (ColliderSlot* c : b.colliders) {
     EndPairsOf(*c, false);
     c->body = nullptr;
-    c->changed = true;
+    QueueChanged(*c);
     if (c->objectInWorld) {  // a trigger that followed this body
       world.removeCollisionObject(c->object.get());
       c->objectInWorld = false;

@@ -48,11 +48,12 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
   const auto* a = static_cast<const Entry*>(o0->getUserPointer());
   const auto* b = static_cast<const Entry*>(o1->getUserPointer());
   if (a == nullptr || b == nullptr) return false;
+  // The layers first: most pairs a crowd makes are decided there (the dead among the living).
+  if ((a->layerBits & b->collideBits) == 0 || (b->layerBits & a->collideBits) == 0) return false;
   if (!a->movable && !b->movable) return false;  // static with static
-  if (SameBody(a, b)) return false;
   // Without a dynamic body on either side only a trigger makes the pair worth looking at.
   if (!a->dynamic && !b->dynamic && !a->trigger && !b->trigger) return false;
-  return (a->layerBits & b->collideBits) != 0 && (b->layerBits & a->collideBits) != 0;
+  return !SameBody(a, b);
 }
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o)
@@ -74,11 +75,14 @@ PhysicsWorld::Impl::~Impl() {
     if (c->objectInWorld) world.removeCollisionObject(c->object.get());
   gCompoundChildShapePairCallback = nullptr;
   gCompoundCompoundChildShapePairCallback = nullptr;
+  // Whatever still takes part (its components outlive the world) is no longer followed.
+  for (auto& [transform, f] : followed)
+    if (f->transform->Listener() == f.get()) f->transform->SetListener(nullptr);
 }
 
 bool PhysicsWorld::Impl::Watching(const Component& c) const {
-  for (const auto& h : watch)
-    if (h.Get() == &c) return true;
+  for (const auto& w : watch)
+    if (w.component.Get() == &c) return true;
   return false;
 }
 
@@ -187,7 +191,9 @@ void PhysicsWorld::AddCollider(Collider& collider, bool untilEnabled) {
   slot->untilEnabled = untilEnabled;
   collider._slot = slot.get();
   w.colliders.push_back(std::move(slot));
-  if (untilEnabled) w.watch.emplace_back(&collider);
+  if (untilEnabled) w.watch.push_back({Handle<Component>(&collider), true});
+  w.Follow(collider.transform()).colliders.push_back(collider._slot);
+  w.QueueChanged(*collider._slot);
   w.workPending = true;
 }
 
@@ -199,8 +205,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 
 void PhysicsWorld::ColliderChanged(Collider& collider) {
   if (collider._slot == nullptr) return;
-  collider._slot->changed = true;
-  _impl->workPending = true;
+  _impl->QueueChanged(*collider._slot);
 }
 
 Rigidbody* PhysicsWorld::AttachedRigidbody(const Collider& collider) {
@@ -224,7 +229,7 @@ void PhysicsWorld::AddBody(Rigidbody& body, bool untilEnabled) {
   slot->kinematic = body.IsKinematic();
   body.bodySlot = slot.get();
   w.bodies.push_back(std::move(slot));
-  if (untilEnabled) w.watch.emplace_back(&body);
+  if (untilEnabled) w.watch.push_back({Handle<Component>(&body), false});
   w.QueueBody(*body.bodySlot);
 }
 

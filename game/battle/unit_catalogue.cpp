@@ -86,7 +86,8 @@ Shared& State() {
 
 }  // namespace
 
-engine::Result<ResourceInfos> UnitCatalogue::LoadResources(std::string_view folder, const Resolver& templates) {
+engine::Result<ResourceInfos> UnitCatalogue::LoadResources(std::string_view folder, const Resolver& templates,
+                                                           std::vector<std::string>* problems) {
   ResourceInfos out;
   engine::Status s = engine::Data::LoadFolder(folder, [&](const json& record, const std::filesystem::path&) {
     auto info = std::make_shared<ResourceInfo>();
@@ -99,13 +100,13 @@ engine::Result<ResourceInfos> UnitCatalogue::LoadResources(std::string_view fold
     info->ResourceType = *type;
     info->ResourcePrefab = Template(record, "ResourcePrefab", templates);
     out.push_back(std::move(info));
-  });
-  if (!s) return engine::Error{s.ErrorMessage()};
+  }, problems);
+  if (!s && problems == nullptr) return engine::Error{s.ErrorMessage()};
   return out;
 }
 
 engine::Result<UnitInfos> UnitCatalogue::LoadUnits(std::string_view folder, const ResourceInfos& resources,
-                                                  const Resolver& templates) {
+                                                  const Resolver& templates, std::vector<std::string>* problems) {
   UnitInfos out;
   engine::Status s = engine::Data::LoadFolder(folder, [&](const json& record, const std::filesystem::path& file) {
     auto info = std::make_shared<UnitInfo>();
@@ -152,8 +153,8 @@ engine::Result<UnitInfos> UnitCatalogue::LoadUnits(std::string_view folder, cons
     if (!missing.empty())
       engine::Log::Warning(file.string(), ": the damage table has no entry for ", missing, "; such hits deal no damage");
     out.push_back(std::move(info));
-  });
-  if (!s) return engine::Error{s.ErrorMessage()};
+  }, problems);
+  if (!s && problems == nullptr) return engine::Error{s.ErrorMessage()};
   return out;
 }
 
@@ -168,6 +169,15 @@ engine::Status UnitCatalogue::Load() {
   state.units = std::move(units.Value());
   state.loaded = true;
   return engine::Status::Success();
+}
+
+std::vector<std::string> UnitCatalogue::Check() {
+  std::vector<std::string> problems;
+  auto resources = LoadResources("Resources", Registered(), &problems);
+  // With a problem list the good records come back, so the units are checked against them.
+  // The problems are the answer; the records checked are dropped.
+  static_cast<void>(LoadUnits("Units", resources ? resources.Value() : ResourceInfos{}, Registered(), &problems));
+  return problems;
 }
 
 const UnitInfos& UnitCatalogue::All() {

@@ -28,11 +28,15 @@ class UnitCatalogue {
   using Resolver = std::function<engine::Prefab(const std::string& name)>;
 
   /// Every resource record in `folder`, in file-name order. One record per resource kind.
-  static engine::Result<ResourceInfos> LoadResources(std::string_view folder, const Resolver& templates);
+  static engine::Result<ResourceInfos> LoadResources(std::string_view folder, const Resolver& templates,
+                                                     std::vector<std::string>* problems = nullptr);
   /// Every unit record in `folder`, in file-name order, paid in the kinds of `resources`. One
   /// record per unit kind; a record without a damage table gets the validated one of zeros.
   static engine::Result<UnitInfos> LoadUnits(std::string_view folder, const ResourceInfos& resources,
-                                             const Resolver& templates);
+                                             const Resolver& templates, std::vector<std::string>* problems = nullptr);
+  /// Every problem of "Resources" and "Units" (not only the first), for a data check; the
+  /// shared records are left as they are.
+  static std::vector<std::string> Check();
 
   /// Loads "Resources" and "Units" of the data folder with the registered templates, keeps them
   /// as the shared records and says what was wrong, if anything. Loads again when called again.

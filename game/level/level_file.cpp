@@ -356,11 +356,21 @@ Result<LevelFile> LoadLevel(const fs::path& path) {
   return ParseLevel(path, text.Value());
 }
 
-Result<std::vector<LevelFile>> LoadLevelList(const fs::path& listFile) {
+Result<std::vector<LevelFile>> LoadLevelList(const fs::path& listFile, std::vector<std::string>* problems) {
   using engine::Data::Describe;
+  std::optional<Error> first;
+  // Stops at the first problem, or notes it and goes on when asked for every problem.
+  auto bad = [&](std::string message) {
+    if (problems != nullptr) problems->push_back(message);
+    if (!first) first = Error{std::move(message)};
+    return problems == nullptr;
+  };
   const fs::path folder = listFile.parent_path();
   auto text = engine::Data::ReadFile(listFile, LevelFile::kMaxListBytes);
-  if (!text) return Error{text.ErrorMessage()};
+  if (!text) {
+    bad(text.ErrorMessage());
+    return *first;
+  }
   std::vector<LevelFile> levels;
   std::istringstream in(text.Value());
   std::string raw;
@@ -368,25 +378,37 @@ Result<std::vector<LevelFile>> LoadLevelList(const fs::path& listFile) {
   int lastLine = 0;
   while (std::getline(in, raw)) {
     ++line;
-    if (raw.find('\0') != std::string::npos) return Error{Describe(listFile, line, "level", "the line holds a NUL character")};
+    if (raw.find('\0') != std::string::npos) {
+      if (bad(Describe(listFile, line, "level", "the line holds a NUL character"))) return *first;
+      continue;
+    }
     if (const size_t hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
     const std::string name = Trim(raw);
     if (name.empty()) continue;
     // Names stay inside the list's folder.
     const fs::path rel(name);
-    if (rel.is_absolute() || name.find("..") != std::string::npos)
-      return Error{Describe(listFile, line, "level", "a level is named by a file in the list's own folder")};
+    if (rel.is_absolute() || name.find("..") != std::string::npos) {
+      if (bad(Describe(listFile, line, "level", "a level is named by a file in the list's own folder"))) return *first;
+      continue;
+    }
     if (static_cast<int>(levels.size()) >= LevelFile::kMaxLevels)
       return Error{Describe(listFile, line, "level", "the list names more than " + std::to_string(LevelFile::kMaxLevels) + " levels")};
     const fs::path file = folder / rel;
     auto read = engine::Data::ReadFile(file, LevelFile::kMaxFileBytes, folder.empty() ? fs::path(".") : folder);
     // A file that cannot be read is the list's fault: named with the list's line.
-    if (!read) return Error{Describe(listFile, line, "level", name + ": " + read.ErrorMessage())};
+    if (!read) {
+      if (bad(Describe(listFile, line, "level", name + ": " + read.ErrorMessage()))) return *first;
+      continue;
+    }
     auto level = ParseLevel(file, read.Value());
-    if (!level) return Error{level.ErrorMessage()};
+    if (!level) {
+      if (bad(level.ErrorMessage())) return *first;
+      continue;
+    }
     levels.push_back(std::move(level.Value()));
     lastLine = line;
   }
+  if (first) return *first;
   if (levels.empty()) return Error{Describe(listFile, line, "level", "the list names no level")};
   int lastTutorial = -1;
   for (size_t i = 0; i < levels.size(); ++i)

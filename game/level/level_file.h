@@ -64,6 +64,9 @@ engine::Result<LevelFile> LoadLevel(const std::filesystem::path& path);
 /// every level in it, and checks the list rules: at least one tutorial level, and at least one
 /// level after the last tutorial level. A level file that cannot be read is named with the line
 /// of the list that named it; no file is read from outside the list's folder (links included).
-engine::Result<std::vector<LevelFile>> LoadLevelList(const std::filesystem::path& listFile);
+/// With `problems`, every bad line and level file is added to it and the rest still read (a data
+/// check); the list rules are then checked only when every level could be read.
+engine::Result<std::vector<LevelFile>> LoadLevelList(const std::filesystem::path& listFile,
+                                                     std::vector<std::string>* problems = nullptr);
 
 }  // namespace LevelControl

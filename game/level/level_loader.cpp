@@ -96,6 +96,7 @@ std::vector<Tile*> LevelLoader::TowerTiles(const Level& level) {
 // --- Building -----------------------------------------------------------------------------
 
 const LevelTemplate& LevelLoader::GetNextLevel() const {
+  if (_singleLevel) return Levels.front();
   size_t index = static_cast<size_t>(LevelInfoContainer::CurrentLevel() + 1);
   if (index >= Levels.size()) {
     index = 0;
@@ -105,7 +106,7 @@ const LevelTemplate& LevelLoader::GetNextLevel() const {
 }
 
 void LevelLoader::CreateGameLevel() {
-  const auto& entry = Levels.at(static_cast<size_t>(LevelInfoContainer::CurrentLevel()));
+  const auto& entry = _singleLevel ? Levels.front() : Levels.at(static_cast<size_t>(LevelInfoContainer::CurrentLevel()));
   engine::GameObject& copy = engine::Instantiate(entry.Prefab, engine::kVecZero, engine::kQuatIdentity, &transform());
   GameLevel = copy.GetComponent<Level>();
 }
@@ -127,7 +128,7 @@ void LevelLoader::CreateLevel() {
     return;
   }
   const int32_t stored = LevelInfoContainer::CurrentLevel();
-  if (stored < 0 || stored >= LevelsCount()) {
+  if (!_singleLevel && (stored < 0 || stored >= LevelsCount())) {
     // A list shorter than when the index was stored: go on where a later pass would start.
     int32_t resume = 0;
     if (LevelInfoContainer::LevelLoop() >= 2)

@@ -41,6 +41,9 @@ class LevelLoader final : public engine::Component, public Tamsel::Scripts::ILev
 
   /// The level list, in play order.
   std::vector<LevelTemplate> Levels;
+  /// One level played alone (an author's trial run): the first entry is the game level and the
+  /// enemy level whatever index the progress record holds, and every index is accepted.
+  bool _singleLevel = false;
   float _distanceBetweenLevels = 7.0f;
   /// Placed by the bridge building ahead of every player tower.
   engine::Prefab _enemyTower;

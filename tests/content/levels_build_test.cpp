@@ -87,3 +87,48 @@ TEST(AuthoredLevelsData, NoEnemyPurchaseBeforeTheTowersHaveRisen) {
     }
   }
 }
+
+// A level played alone: the same file is the game level and the enemy level, whatever index the
+// progress record holds (even one far past a one-level list, in a pass that skips tutorials),
+// and a win or a loss builds it again.
+TEST_F(AuthoredLevelsTest, ALevelPlayedAloneIsBuiltWhateverTheProgressSays) {
+  const std::filesystem::path file = saveDir / "trial.txt";
+  std::filesystem::copy_file(engine::Data::PathOf("levels/01_first_steps.txt"), file);  // a tutorial level
+  auto parsed = LevelControl::LoadLevel(file);
+  ASSERT_TRUE(parsed) << parsed.ErrorMessage();
+  const std::string name = "Level " + parsed.Value().name;
+  engine::Prefs::Current().SetInt("CurrentLevel", 7);
+  engine::Prefs::Current().SetInt("LevelLoop", 3);
+  testsupport::LogCapture log;
+  content::RegisterScenes(Rt(), {file});
+  Rt().LoadSceneNow(content::kGameScene);
+  Frames(3);
+  auto& hub = Tamsel::Scripts::Communicator::Instance();
+  auto built = [&] {
+    auto* loader = engine::FindObjectOfType<LevelControl::LevelLoader>();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_TRUE(loader->GameLevel);
+    ASSERT_NE(loader->EnemyLevel(), nullptr);
+    EXPECT_EQ(loader->GameLevel->gameObject().Name(), name);
+    EXPECT_EQ(loader->EnemyLevel()->gameObject().Name(), name);
+  };
+  built();
+  for (const char* end : {"win", "loss"}) {
+    SCOPED_TRACE(end);
+    hub.StartLevel();
+    Frames(10);
+    if (std::string(end) == "win") {
+      hub.Win();
+      Frames(2);
+      hub.NextLevel();
+    } else {
+      hub.Lose();
+      Frames(2);
+      hub.StartAgain();
+    }
+    Frames(3);
+    built();
+  }
+  EXPECT_EQ(log.Count("outside the list"), 0);
+  EXPECT_EQ(log.Count("no level of the list may be played"), 0);
+}

@@ -17,8 +17,10 @@
 #include "engine/input/input_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_draw_item.h"
 #include "engine/ui/ui_system.h"
 #include "engine/view/camera.h"
 #include "framework/ads/ad_manager.h"
@@ -149,6 +151,102 @@ TEST_F(RewardsSceneTest, ATapBurstInTheTopRightCornerOpensTheCheatsAndTheirButto
   EXPECT_EQ(Money::Instance->RealAmount(), 5);
   TapOn(*close);
   EXPECT_FALSE(window.ActiveSelf());
+}
+
+TEST_F(RewardsSceneTest, TheWinAndLossCheatsActOnlyWhileALevelIsPlayed) {
+  auto& hub = Communicator::Instance();
+  int wins = 0, losses = 0;
+  hub.OnWin.Subscribe(this, [&wins] { ++wins; });
+  hub.OnLoose.Subscribe(this, [&losses] { ++losses; });
+  auto& menu = Tamsel::UI::Scripts::CheatMenu::Instance();
+  menu.WinLevel();
+  menu.LoseLevel();
+  EXPECT_EQ(wins + losses, 0) << "nothing to win or lose on the start screen";
+
+  hub.StartLevel();
+  Frames(1);
+  engine::GameObject& area = Object("CheatMenuTap");
+  for (int i = 0; i < 5; ++i) TapOn(area);
+  Frames(1);
+  engine::GameObject& window = Object("CheatMenuWindow");
+  ASSERT_TRUE(window.ActiveSelf());
+  auto button = [&](const std::string& label) -> engine::GameObject& {
+    for (engine::Button* b : window.GetComponentsInChildren<engine::Button>())
+      if (LabelOf(b->gameObject()) == label) return b->gameObject();
+    ADD_FAILURE() << "no button " << label;
+    return window;
+  };
+  TapOn(button("WIN LEVEL"));
+  ASSERT_EQ(wins, 1);
+  engine::GameObject& win = Object("WinScreen");
+  const int32_t levelNumber = LevelInfoContainer::LevelNumber();
+  EXPECT_EQ(LabelOf(*Below(win, "Reward")), "+10");
+
+  // On the open win screen: neither cheat does anything.
+  TapOn(button("WIN LEVEL"));
+  TapOn(button("LOSE LEVEL"));
+  Frames(30);
+  EXPECT_EQ(wins, 1);
+  EXPECT_EQ(losses, 0);
+  EXPECT_EQ(LabelOf(*Below(win, "Reward")), "+10") << "the reward is not paid twice";
+  EXPECT_EQ(LevelInfoContainer::LevelNumber(), levelNumber) << "no level is skipped";
+  ASSERT_TRUE(kits::analytics::AnalyticsClient::Instance().SendEventsBuffer());
+  EXPECT_EQ(testsupport::StoredEventsNamed(saveDir / "analytics.db", "level_finish").size(), 1u);
+}
+
+TEST_F(RewardsSceneTest, TheCheatLeaderboardsOpenAboveTheMenuMarkThePlayerAndClose) {
+  Communicator::Instance().StartLevel();
+  Frames(1);
+  engine::GameObject& area = Object("CheatMenuTap");
+  for (int i = 0; i < 5; ++i) TapOn(area);
+  Frames(1);
+  engine::GameObject& window = Object("CheatMenuWindow");
+  ASSERT_TRUE(window.ActiveSelf());
+  auto& menu = Tamsel::UI::Scripts::CheatMenu::Instance();
+  auto* board = engine::FindObjectOfType<Tamsel::UI::Scripts::LeaderBoard>(true);
+  ASSERT_NE(board, nullptr);
+  auto rowsShown = [&] {
+    int n = 0;
+    for (const auto& row : board->Items()) n += row && row->gameObject().ActiveInHierarchy() ? 1 : 0;
+    return n;
+  };
+  auto drawnAt = [](const engine::GameObject& object) {
+    int at = -1;
+    for (const engine::UiDrawItem& item : engine::UiSystem::Get().BuildDrawList())
+      if (const engine::Graphic* g = item.graphic.Get(); g != nullptr && &g->gameObject() == &object) at = item.order;
+    return at;
+  };
+
+  for (const char* how : {"its close control", "the menu"}) {
+    SCOPED_TRACE(how);
+    menu.ToggleLeaderBoard();
+    Frames(90);
+    ASSERT_EQ(rowsShown(), 8);
+    const int windowAt = drawnAt(window);
+    ASSERT_GE(windowAt, 0);
+    for (const auto& row : board->Items()) EXPECT_GT(drawnAt(row->gameObject()), windowAt) << "drawn over the menu";
+
+    // One row, the local player's, in a background of its own.
+    std::map<std::string, int> tints;
+    std::string playerTint;
+    for (const auto& row : board->Items()) {
+      const engine::Vec4 c = row->GetComponent<engine::Image>()->Color();
+      const std::string key = std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+      ++tints[key];
+      if (LabelOf(*Below(row->gameObject(), "Name")) == "Elias") playerTint = key;  // the sample player
+    }
+    ASSERT_EQ(tints.size(), 2u) << "the player's row stands out";
+    EXPECT_EQ(tints[playerTint], 1);
+
+    if (std::string(how) == "its close control")
+      TapOn(*Below(board->gameObject(), "Close"));
+    else
+      menu.ToggleLeaderBoard();
+    Frames(150);
+    EXPECT_EQ(rowsShown(), 0) << "the rows slid out and went";
+    EXPECT_FALSE(board->gameObject().ActiveSelf()) << "and the panel with its close control";
+    EXPECT_TRUE(window.ActiveSelf()) << "the menu stays";
+  }
 }
 
 // --- Ad settings ----------------------------------------------------------------------------

@@ -13,7 +13,9 @@
 #include "engine/view/outline.h"
 #include "engine/view/render_settings.h"
 #include "engine/view/virtual_camera.h"
+#include "render/gl.h"
 #include "render/lighting.h"
+#include "render/render_quality.h"
 #include "window_fixture.h"
 
 namespace rendertest {
@@ -63,6 +65,65 @@ TEST_F(ScenePixels, ObjectsShowTheirColourWhereTheyProject) {
       EXPECT_FALSE(Near(At(image, flipped), kRed)) << "upside down";
     }
     engine::DestroyImmediate(box.gameObject());
+  }
+}
+
+// Every quality draws the same picture, antialiased or not: the window copies it once and a
+// multisampled one is resolved for Capture.
+TEST_F(ScenePixels, EveryQualityShowsTheSamePicture) {
+  Box({0, 0, 0}, kRed);
+  MakeShape(GetScene(), PrimitiveShape::Sphere, {2.5f, 0, 0}, Vec3(1.5f), kGreen);
+  const Vec2 box = PixelOf({0, 0, -0.5f}), ball = PixelOf({2.5f, 0, -0.75f}), sky = PixelOf({-4, 3, 0});
+  // Opened without one, the window takes its renderer's default.
+  EXPECT_FALSE(window->RendererName().empty());
+  EXPECT_TRUE(window->Quality() == render::DefaultQuality(window->RendererName())) << window->RendererName();
+  const render::RenderQuality qualities[] = {{1, 1024, render::MeshDetail::Full},
+                                             {4, 2048, render::MeshDetail::Full},
+                                             {2, 512, render::MeshDetail::Coarse}};
+  for (const render::RenderQuality& quality : qualities) {
+    ASSERT_TRUE(window->SetQuality(quality).Ok());
+    EXPECT_EQ(window->Quality().shadowMapSize, quality.shadowMapSize);
+    EXPECT_EQ(window->Quality().detail, quality.detail);
+    const render::Image image = RenderFrames();
+    EXPECT_TRUE(Near(At(image, box), kRed)) << quality.msaaSamples << " samples: " << Describe(At(image, box));
+    const render::Rgba green = At(image, ball);
+    EXPECT_GT(green.g, green.r + 40) << quality.msaaSamples << " samples: " << Describe(green);
+    EXPECT_FALSE(Near(At(image, sky), kRed)) << quality.msaaSamples << " samples";
+  }
+}
+
+// A frame leaves OpenGL as it starts, for whatever draws after the scene (the UI, other code).
+TEST_F(ScenePixels, AFrameLeavesTheOpenGlStateAsItFoundIt) {
+  Box({0, 0, 0}, kRed);
+  MakeShape(GetScene(), PrimitiveShape::Sphere, {2, 0, 0}, Vec3(1.0f), kGreen).SetColor({0.1f, 0.8f, 0.2f, 0.5f});
+  (void)RenderFrames(2);
+  GLint frontFace = 0, program = -1, vao = -1;
+  glGetIntegerv(GL_FRONT_FACE, &frontFace);
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+  EXPECT_EQ(frontFace, GL_CCW);
+  EXPECT_EQ(program, 0);
+  EXPECT_EQ(vao, 0);
+  for (GLenum cap : {GL_CULL_FACE, GL_DEPTH_TEST, GL_BLEND, GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL})
+    EXPECT_FALSE(glIsEnabled(cap)) << "capability 0x" << std::hex << cap;
+}
+
+TEST(RenderQuality, SoftwareRenderersGetTheCheapDefault) {
+  struct Case {
+    const char* renderer;
+    bool software;
+  };
+  const Case cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                        {"softpipe", true},
+                        {"Software Rasterizer", true},
+                        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+                        {"", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(render::IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
+    const render::RenderQuality q = render::DefaultQuality(c.renderer);
+    EXPECT_EQ(q.msaaSamples, c.software ? 1 : 4) << c.renderer;
+    EXPECT_EQ(q.shadowMapSize, c.software ? 1024 : 2048) << c.renderer;
   }
 }
 

@@ -70,3 +70,28 @@ TEST_F(JointTest, LetsGoWhenTheConnectedBodyIsGone) {
   Seconds(1);
   EXPECT_LT(leg->transform().Position().y, 0.0f);
 }
+
+// A frozen ragdoll: kinematic parts without colliders take no part in the world, so the joint
+// holds nothing; when the part wakes (its collider on, dynamic) the joint is made and holds.
+TEST_F(JointTest, AFrozenPartIsHeldOnceItWakes) {
+  auto* capsule = leg->GetComponent<CapsuleCollider>();
+  capsule->SetEnabled(false);
+  leg->SetIsKinematic(true);
+  Steps(3);
+  EXPECT_FALSE(hip->Active());
+  pelvis->transform().SetPosition({0, 6, 0});  // the whole figure moves while frozen
+  Steps(3);
+  EXPECT_FALSE(hip->Active());
+  EXPECT_NEAR(HipOnLeg().y, 5.75f, 1e-4f);
+
+  capsule->SetEnabled(true);
+  leg->SetIsKinematic(false);
+  Steps(1);
+  EXPECT_TRUE(hip->Active());
+  float worstGap = 0.0f;
+  for (int i = 0; i < 50; ++i) {
+    Steps(1);
+    worstGap = std::max(worstGap, glm::length(HipOnLeg() - Vec3(0, 5.75f, 0)));
+  }
+  EXPECT_LT(worstGap, 0.05f);
+}

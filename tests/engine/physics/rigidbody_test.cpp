@@ -265,3 +265,54 @@ TEST_F(PhysicsTest, IgnoredLayerPairsPassThroughEachOther) {
   EXPECT_LT(stays.transform().Position().y, -1.0f);
   EXPECT_LT(rests.transform().Position().y, -1.0f);
 }
+
+// A body without a solid collider touches nothing, so it stays out of the Bullet world: a
+// kinematic one is left where it is until it gains a collider, a dynamic one still falls.
+// Either joins the world, where its object is, when a collider is enabled on it.
+TEST_F(PhysicsTest, ABodyWithoutACollidersFallsTouchesNothingAndJoinsWithOne) {
+  Ground();
+  GameObject& bare = Object("bare", {0, 10, 0});
+  Rigidbody& falling = bare.AddComponent<Rigidbody>();
+  Steps(10);
+  EXPECT_NEAR(falling.Velocity().y, -9.81f * kDt * 10, 1e-4f);
+  EXPECT_NEAR(bare.transform().Position().y, 10.0f - 9.81f * kDt * kDt * 55, 1e-3f);
+
+  GameObject& frozen = Object("frozen", {5, 3, 0});
+  Rigidbody& held = frozen.AddComponent<Rigidbody>();
+  held.SetIsKinematic(true);
+  auto& box = frozen.AddComponent<BoxCollider>();
+  box.SetEnabled(false);
+  Steps(2);
+  frozen.transform().SetPosition({5, 2, 0});  // moved while out: costs nothing, and is not lost
+  Steps(2);
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({5, 10, 0}, kVecDown, hit, 9.0f)) << "no collider, nothing to hit";
+  box.SetEnabled(true);
+  ASSERT_TRUE(Physics::Raycast({5, 10, 0}, kVecDown, hit, 9.0f));
+  EXPECT_EQ(hit.collider, &box);
+  EXPECT_NEAR(hit.point.y, 2.5f, 1e-4f);
+  // Made dynamic, with its collider, it falls onto the ground and rests there.
+  held.SetIsKinematic(false);
+  Seconds(2.0);
+  EXPECT_NEAR(frozen.transform().Position().y, 0.5f, 0.05f);
+  // The bare body fell through the ground: it touches nothing.
+  EXPECT_LT(bare.transform().Position().y, -5.0f);
+}
+
+// Moves reach the world through the transforms' own notice of each change: a collider moved by
+// an ancestor is where the ancestor put it, at the next query and after a step alike.
+TEST_F(PhysicsTest, ACollidersMoveThroughItsAncestorsIsSeenAtOnce) {
+  GameObject& root = Object("root", kVecZero);
+  GameObject& mid = Object("mid", kVecZero, 0, &root.transform());
+  GameObject& leaf = Object("leaf", {0, 0, 0}, 0, &mid.transform());
+  SphereCollider& ball = leaf.AddComponent<SphereCollider>();
+  RaycastHit hit;
+  for (float x : {3.0f, -4.0f, 7.5f}) {
+    root.transform().SetPosition({x, 0, 0});
+    ASSERT_TRUE(Physics::Raycast({x, 10, 0}, kVecDown, hit, 20.0f)) << x;
+    EXPECT_EQ(hit.collider, &ball);
+    EXPECT_FALSE(Physics::Raycast({x - 2.0f, 10, 0}, kVecDown, hit, 20.0f)) << x;
+    Steps(1);
+    EXPECT_TRUE(Physics::Raycast({x, 10, 0}, kVecDown, hit, 20.0f)) << x;
+  }
+}

@@ -49,9 +49,16 @@ struct Reports {
   std::vector<std::string> watched;
   std::vector<std::string> shows;  // "placement available"
   std::vector<AdsManage::AdType> starts;
+  std::vector<std::string> order;  // "watched" and "complete", as they came
   void Attach(Ad& ad) {
-    ad.OnComplete.Subscribe(this, [this](AdResult r) { completed.push_back(r); });
-    ad.OnWatchedAd.Subscribe(this, [this](WatchedAdCallback c) { watched.push_back(c.WatchStatus); });
+    ad.OnComplete.Subscribe(this, [this](AdResult r) {
+      completed.push_back(r);
+      order.emplace_back("complete");
+    });
+    ad.OnWatchedAd.Subscribe(this, [this](WatchedAdCallback c) {
+      watched.push_back(c.WatchStatus);
+      order.emplace_back("watched");
+    });
     ad.OnShowAd.Subscribe(this, [this](AdsManage::AdType, std::string placement, bool available) {
       shows.push_back(placement + (available ? " available" : " not available"));
     });
@@ -121,10 +128,12 @@ TEST_P(OutcomeTest, EverySequenceEndsInOneOutcomeAndBackAtIdle) {
     Sdk().DeliverNotices();
 
     EXPECT_EQ(reports.completed, std::vector<AdResult>{o.result});
-    if (o.status != nullptr)
+    if (o.status != nullptr) {
       EXPECT_EQ(reports.watched, std::vector<std::string>{o.status});
-    else
+      EXPECT_EQ(reports.order, (std::vector<std::string>{"watched", "complete"})) << "the watch is told first";
+    } else {
       EXPECT_TRUE(reports.watched.empty());
+    }
     EXPECT_EQ(F().Get().State(), AdResult::Idle);
     EXPECT_TRUE(listener->IsComplete);
     EXPECT_EQ(listener->AdResult, o.result);

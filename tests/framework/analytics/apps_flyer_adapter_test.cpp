@@ -140,7 +140,12 @@ TEST_F(AdapterTest, AdEventsCarryThePlacementOfTheLastAvailabilityReport) {
   AppsFlyerAdapter::OnAdAvailable(AdType::Reward, "X2_On_Win", true);
   AppsFlyerAdapter::OnAdAvailable(AdType::Interstitial, "Between_Levels", false);
   AppsFlyerAdapter::OnAdStart(AdType::Reward, true);
-  progress.levelNumber = 4;  // the win advanced the record; the watch still names the level played
+  // The win advanced the record (and a pass may have ended); the watch still names the level
+  // as it was played.
+  progress.levelNumber = 4;
+  progress.current = 2;
+  progress.played = 5;
+  progress.loop = 3;
   AppsFlyerAdapter::OnAdFinish(WatchedAdCallback{AdType::Reward, "watched"});
   AppsFlyerAdapter::OnRateUs("after_win", 5);
 

@@ -22,6 +22,7 @@
 #include "game/level/water.h"
 #include "runtime_fixture.h"
 #include "stand_in_loader.h"
+#include "game/physics_layers.h"
 #include "tower_builder.h"
 
 namespace battletest {
@@ -59,7 +60,7 @@ class BattleTest : public testsupport::RuntimeTest {
     ASSERT_TRUE(UnitsBehaviour::UnitCatalogue::Load().Ok());
 
     engine::GameObject& ground = Make("Ground");
-    ground.SetLayer(11);
+    ground.SetLayer(Layers::kTile);
     auto& box = ground.AddComponent<engine::BoxCollider>();
     box.SetSize({200.0f, 1.0f, 200.0f});
     box.SetCenter({0.0f, -0.5f, 0.0f});
@@ -88,7 +89,7 @@ class BattleTest : public testsupport::RuntimeTest {
   /// A water surface at height `y` covering the square of side `size` around (x, z).
   engine::GameObject& MakeWater(Vec3 centre, float size = 6.0f) {
     engine::GameObject& water = Make("Water");
-    water.SetLayer(4);
+    water.SetLayer(Layers::kWater);
     water.transform().SetPosition(centre);
     auto& box = water.AddComponent<engine::BoxCollider>();
     box.SetSize({size, 1.0f, size});

@@ -48,6 +48,47 @@ TEST_F(LaneTest, TheNearestLivingOpponentWinsAndEqualDistancesGoToTheEarlierOne)
   second.TakeDamage(1000);
   EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&far));
   EXPECT_EQ(lane->UnitsOf(*enemy), (std::vector<Unit*>{&far})) << "the killed one left at once";
+  // A dead opponent that is still listed (put back on the lane here) is passed over.
+  lane->AddUnit(second, *enemy);
+  ASSERT_EQ(lane->UnitsOf(*enemy).size(), 2u);
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&far));
+}
+
+TEST_F(LaneTest, ManyOpponentsAtOneDistanceAreTakenInTheOrderTheyJoined) {
+  // Thirty opponents exactly 5 from the unit (whole-numbered offsets): enough for a sort that
+  // does not keep the order of equals to mix them up.
+  MakeLane();
+  const Vec3 at{0.0f, 4.0f, 4.0f};
+  Unit& mine = SpawnAt(*player, at);
+  std::vector<Vec3> offsets;
+  const float triples[][3] = {{0, 3, 4}, {0, 4, 3}, {3, 0, 4}, {4, 0, 3}, {3, 4, 0}, {4, 3, 0}};
+  for (const auto& t : triples)
+    for (float sa : {1.0f, -1.0f})
+      for (float sb : {1.0f, -1.0f}) {
+        Vec3 o(t[0], t[1], t[2]);
+        // Sign the two non-zero entries.
+        bool first = true;
+        for (int i = 0; i < 3; ++i)
+          if (o[i] != 0.0f) {
+            o[i] *= first ? sa : sb;
+            first = false;
+          }
+        offsets.push_back(o);
+      }
+  for (int axis = 0; axis < 3; ++axis)
+    for (float sign : {1.0f, -1.0f}) {
+      Vec3 o(0.0f);
+      o[axis] = 5.0f * sign;
+      offsets.push_back(o);
+    }
+  ASSERT_EQ(offsets.size(), 30u);
+  std::vector<Unit*> joined;
+  for (Vec3 o : offsets) joined.push_back(&SpawnAt(*enemy, at + o));
+  for (size_t i = 0; i < joined.size(); ++i) {
+    ASSERT_FLOAT_EQ(glm::distance(joined[i]->transform().Position(), at), 5.0f);
+    ASSERT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(joined[i])) << "tie " << i;
+    lane->Remove(*joined[i]);
+  }
 }
 
 TEST_F(LaneTest, UnitsOnAnotherLaneAreNeverCandidates) {

@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/battle/archer.h"
 #include "game/battle/arrow.h"
+#include "game/physics_layers.h"
 
 using namespace battletest;
 using UnitsBehaviour::IDamageable;
@@ -83,7 +84,8 @@ TEST_F(UnitTest, EveryKindWalksAtItsSpeedAndComesToRestJustWithinItsReach) {
     }
     ASSERT_TRUE(stopped) << "it never reached the tower";
     EXPECT_LE(peak, record->Speed + 0.05f) << "the clamp holds it to Speed";
-    EXPECT_GE(peak, record->Speed * 0.8f) << "and it walks at about that speed";
+    // The feet brake each step before it moves (0.4 at most): it walks a little below Speed.
+    EXPECT_GE(peak, record->Speed - 0.45f) << "and it walks at about that speed";
     RunFor(2.0);  // attack cycles: each re-walk ends in its first step
     ASSERT_TRUE(unit);
     const float rest = Distance(*unit, *enemy);
@@ -208,15 +210,17 @@ TEST_F(UnitTest, ASurvivedHitShowsTheBarAndAnEffectAndAKillingHitCollapsesTheUni
   EXPECT_EQ(unit->GetComponent<engine::Rigidbody>(), nullptr) << "its own body is gone";
   for (auto* part : unit->gameObject().GetComponentsInChildren<engine::Rigidbody>()) {
     EXPECT_FALSE(part->IsKinematic());
-    EXPECT_EQ(part->gameObject().Layer(), 12);
+    EXPECT_EQ(part->gameObject().Layer(), Layers::kDeadUnit);
   }
   unit->TakeDamage(5);  // a late hit on the dead
   EXPECT_EQ(unit->CurrentHealth(), 0);
 
   RunFor(4.75);
   EXPECT_TRUE(unit) << "the body lies for 5 seconds";
+  EXPECT_EQ(CountNamed("Effect Hit"), 2) << "and so do the hit effects";
   RunFor(0.3);
   EXPECT_FALSE(unit);
+  EXPECT_EQ(CountNamed("Effect Hit"), 0) << "each goes 5 seconds after it appeared";
 }
 
 TEST_F(UnitTest, AUnitBelowMinusTenDiesAndGoesInTheSameFrame) {
@@ -252,6 +256,44 @@ TEST_F(UnitTest, ALivingUnitThatTouchesWaterDrownsAndItsBodySplashesOnce) {
   EXPECT_NEAR(splash->transform().Position().y, 2.0f, 1e-3f) << "on the water's surface";
   const Vec3 euler = splash->transform().EulerAngles();
   EXPECT_NEAR(euler.x, 90.0f, 1e-2f);
+}
+
+TEST_F(UnitTest, AShovedUnitStillSlidesOffALedgeAndDrownsWhileOneThatStaysStands) {
+  // A ledge 1 above water, ending at x = 31. An idle winner on it, shoved toward the edge: its
+  // feet brake the slide, but not to a stop before the edge when the shove is hard enough.
+  struct Case {
+    const char* name;
+    float shove;
+    bool drowns;
+  };
+  for (const Case c : {Case{"a hard shove", 5.0f, true}, Case{"a light one", 1.5f, false}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    MakeLane(12.0f);
+    engine::GameObject& ledge = Make("Ledge");
+    ledge.SetLayer(11);
+    ledge.transform().SetPosition({30.0f, 2.0f, 0.0f});
+    auto& box = ledge.AddComponent<engine::BoxCollider>();
+    box.SetSize({2.0f, 1.0f, 2.0f});
+    box.SetCenter({0.0f, -0.5f, 0.0f});
+    MakeWater({33.0f, 1.0f, 0.0f}, 8.0f);
+    engine::Handle<Unit> unit = player->SpawnUnit(UnitType::Warrior);
+    Frames(1);
+    unit->transform().SetPosition({30.6f, 2.0f, 0.0f});
+    hub->StartLevel();
+    hub->Win();  // it stands idle
+    RunFor(0.5);
+    ASSERT_TRUE(unit->IsAlive());
+    ASSERT_NEAR(unit->transform().Position().y, 2.0f, 0.05f) << "standing on the ledge";
+    unit->GetComponent<engine::Rigidbody>()->AddForce({c.shove, 0.0f, 0.0f}, engine::ForceMode::VelocityChange);
+    RunFor(2.0);
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(!unit->IsAlive(), c.drowns);
+    if (!c.drowns) {
+      EXPECT_LT(unit->transform().Position().x, 31.0f) << "still on the ledge";
+    }
+  }
 }
 
 TEST_F(UnitTest, AWinStopsThePlayersUnitsAndCollapsesTheEnemysAndALossCollapsesEveryone) {

@@ -67,6 +67,31 @@ TEST_F(LevelTest, TheEnemyTowerStandsAtTheHitObjectLessItsDepth) {
   EXPECT_EQ(enemyTower->PlayerType, UnitsBehaviour::PlayerType::Enemy);
 }
 
+TEST_F(LevelTest, TheProbeLooksThroughWhatIsNotOnTheTileLayer) {
+  // In front of the tower, between it and the enemy level's block: something of another layer
+  // (a unit left standing, a piece). The tower goes by the block behind it.
+  for (int layer : {0, 9}) {
+    SCOPED_TRACE(layer);
+    TearDown();
+    SetUp();
+    LevelLayout game{"game", false, {}, {{3, 0, 0}}, {}};
+    LevelLayout enemy{"enemy", false, {{0, 0, 200}}, {}, {{{0, 0, 4}, {2, 2, 4}}}};
+    MakeScene({game, enemy}, [](LevelLoader& l) { l._distanceBetweenLevels = 20.0f; });
+    Frames(1);
+    Enemy().transform().SetPosition({3, 0, 20});
+    engine::GameObject& blocker = Make("Blocker");
+    blocker.SetLayer(layer);
+    blocker.transform().SetPosition({3, 1, 10});
+    blocker.AddComponent<engine::BoxCollider>().SetSize({2, 2, 1});
+    Frames(2);
+    ASSERT_EQ(spawner->Bridges().size(), 1u);
+    ShopTower* enemyTower = spawner->Bridges()[0].enemy.Get();
+    ASSERT_NE(enemyTower, nullptr);
+    engine::Transform& root = *enemyTower->transform().Parent();
+    ExpectNear(root.Position(), {3, -20, 20.5f});
+  }
+}
+
 TEST_F(LevelTest, ATowerThatFindsNothingGoesWithItsTileAndTheOthersKeepTheirOrder) {
   // Three towers; the enemy level has ground ahead of the first and the third, and in the middle
   // column only far beyond the probe's reach (it keeps the levels' median columns lined up).

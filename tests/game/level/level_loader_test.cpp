@@ -5,6 +5,7 @@
 
 #include "engine/core/prefs.h"
 #include "engine/input/input_system.h"
+#include "engine/motion/ease.h"
 
 #include "level_fixture.h"
 
@@ -85,14 +86,21 @@ TEST_F(LevelTest, TowerTilesSinkRiseAndSinkAgain) {
   ASSERT_EQ(enemyTowers.size(), 1u) << "the bridge building added one enemy tower";
   EXPECT_FLOAT_EQ(enemyTowers[0]->transform().Position().y, -20.0f);
 
+  // Half-way through each tween the tile stands where the default easing puts it.
+  const float halfWay = engine::Evaluate(engine::kDefaultEase, 0.5f);
   hub->StartLevel();
-  Rt().RunFor(3.0);
+  Rt().RunFor(1.5);
+  EXPECT_NEAR(tile.Position().y, -20.0f + 20.0f * halfWay, 0.25f) << "the rise takes 3 seconds";
+  EXPECT_NEAR(enemyTowers[0]->transform().Position().y, -20.0f + 20.0f * halfWay, 0.25f);
+  Rt().RunFor(1.5);
   EXPECT_NEAR(tile.Position().y, 0.0f, 1e-3f);
   EXPECT_NEAR(enemyTowers[0]->transform().Position().y, 0.0f, 1e-3f);
   hub->Lose();
   Rt().RunFor(2.0);
   EXPECT_NEAR(tile.Position().y, 0.0f, 1e-3f) << "the sinking waits 2 seconds";
-  Rt().RunFor(20.0);
+  Rt().RunFor(10.0);
+  EXPECT_NEAR(tile.Position().y, -20.0f * halfWay, 0.1f) << "and takes 20";
+  Rt().RunFor(10.0);
   EXPECT_NEAR(tile.Position().y, -20.0f, 1e-3f);
 }
 
@@ -103,6 +111,7 @@ TEST_F(LevelTest, ARestartRebuildsExactlyOnePairWithItsOwnLanes) {
   hub->StartLevel();
   Frames(1);
   hub->Restart();  // destruction scheduled, then the rebuild in the same frame
+  EXPECT_EQ(CountLevels(), 2) << "the build destroyed the old copies at once, not at the end of the frame";
   EXPECT_EQ(spawner->Bridges().size(), 0u) << "game end drops the lanes";
   Frames(3);
   EXPECT_EQ(CountLevels(), 2);

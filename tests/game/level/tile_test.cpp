@@ -61,6 +61,26 @@ TEST_F(TileTest, UnitsAndBodiesWhereTheLevelIsBuiltDecideNoWall) {
   EXPECT_TRUE(colliders[4]->Enabled()) << "-x: a body over water";
 }
 
+TEST_F(TileTest, TheGroundIsTheLargestColliderWhereverItComesInTheList) {
+  // Walls first, the ground last; ground beyond +x, nothing beyond -x.
+  GetScene().Instantiate(content::TilePrefab(), {2, 0, 0}, engine::kQuatIdentity);
+  engine::GameObject& tile = Make("tile");
+  tile.SetLayer(11);
+  auto& east = tile.AddComponent<engine::BoxCollider>();
+  east.SetCenter({1.0f, 0.75f, 0.0f});
+  east.SetSize({0.2f, 1.5f, 2.0f});
+  auto& west = tile.AddComponent<engine::BoxCollider>();
+  west.SetCenter({-1.0f, 0.75f, 0.0f});
+  west.SetSize({0.2f, 1.5f, 2.0f});
+  auto& ground = tile.AddComponent<engine::BoxCollider>();
+  ground.SetCenter({0.0f, -0.5f, 0.0f});
+  ground.SetSize({2.0f, 1.0f, 2.0f});
+  tile.AddComponent<Tile>();
+  EXPECT_TRUE(ground.Enabled()) << "the ground";
+  EXPECT_FALSE(east.Enabled()) << "+x, over ground";
+  EXPECT_TRUE(west.Enabled()) << "-x, over nothing";
+}
+
 TEST_F(TileTest, ATileWithOneColliderKeepsIt) {
   engine::GameObject& tile = Make("tile");
   tile.AddComponent<engine::BoxCollider>();

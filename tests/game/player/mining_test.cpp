@@ -15,6 +15,7 @@
 #include "game/player/mining_piece.h"
 #include "game/player/resource_point.h"
 #include "player_fixture.h"
+#include "game/physics_layers.h"
 
 namespace playertest {
 namespace {
@@ -27,7 +28,7 @@ using UnitsBehaviour::Player::Mining;
 
 class MiningTest : public PlayerTest {
  protected:
-  static constexpr int kPieceLayer = 8;
+  static constexpr int kPieceLayer = Layers::kPiece;
 
   void SetUp() override {
     PlayerTest::SetUp();
@@ -58,7 +59,7 @@ class MiningTest : public PlayerTest {
   /// point's own object, one piece per unit taken.
   ResourcePoint& MakePoint(ResourceType type, Vec3 at, int units) {
     engine::GameObject& object = Make(std::string("Point ") + ResourceBehaviour::ResourceName(type));
-    object.SetLayer(7);
+    object.SetLayer(Layers::kResource);
     object.transform().SetPosition(at);
     object.AddComponent<engine::SphereCollider>().SetRadius(0.5f);
     auto& point = object.AddComponent<ResourcePoint>();
@@ -232,13 +233,13 @@ TEST_F(MiningTest, ReachFindsEachPointOnceThroughItsParents) {
   point.ResourceType = ResourceType::Wood;
   for (float x : {-0.2f, 0.2f}) {
     engine::GameObject& trunk = Make("Trunk", &tree.transform());
-    trunk.SetLayer(7);
+    trunk.SetLayer(Layers::kResource);
     trunk.transform().SetLocalPosition({x, 0.0f, 0.0f});
     trunk.AddComponent<engine::SphereCollider>().SetRadius(0.3f);
   }
   // On the resource layer without a point, and a point off the resource layer: neither counts.
   engine::GameObject& bare = Make("Bare");
-  bare.SetLayer(7);
+  bare.SetLayer(Layers::kResource);
   bare.transform().SetPosition(kAheadLeft);
   bare.AddComponent<engine::SphereCollider>().SetRadius(0.3f);
   engine::GameObject& elsewhere = Make("Elsewhere");

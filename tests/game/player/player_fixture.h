@@ -29,6 +29,7 @@
 #include "kits/haptics/feedback_player.h"
 #include "kits/haptics/haptics.h"
 #include "runtime_fixture.h"
+#include "game/physics_layers.h"
 
 namespace playertest {
 
@@ -118,7 +119,7 @@ class PlayerTest : public testsupport::RuntimeTest {
   /// A ground of tiles' layer (11) whose top is at `height`, `size` wide on x and z.
   engine::GameObject& MakeFloor(float height = 0.0f, float size = 20.0f, Vec3 centre = Vec3(0.0f)) {
     engine::GameObject& floor = Make("Floor");
-    floor.SetLayer(11);
+    floor.SetLayer(Layers::kTile);
     floor.transform().SetPosition({centre.x, height, centre.z});
     auto& box = floor.AddComponent<engine::BoxCollider>();
     box.SetSize({size, 1.0f, size});

@@ -14,6 +14,7 @@
 #include "game/player/mining_piece.h"
 #include "game/player/resource_point.h"
 #include "player_fixture.h"
+#include "game/physics_layers.h"
 
 namespace playertest {
 namespace {
@@ -28,7 +29,7 @@ class Effect final : public engine::Component {};
 class ResourcePointTest : public PlayerTest {
  protected:
   // Pieces of one spray start in one spot; here they pass through each other.
-  static constexpr int kPieceLayer = 8;
+  static constexpr int kPieceLayer = Layers::kPiece;
 
   void SetUp() override {
     PlayerTest::SetUp();

@@ -2,6 +2,8 @@
 // panel for the zone's tower, raises the camera, recedes the fog and lights the tower's outline;
 // everything else passing through opens nothing; the fog moves only from a resting value.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/prefab.h"
@@ -19,7 +21,9 @@ namespace {
 class TriggerLog final : public engine::Component, public engine::ContactReceiver {
  public:
   void OnTriggerEnter(engine::Collider& other) override { entered.emplace_back(&other.gameObject()); }
+  void OnTriggerExit(engine::Collider& other) override { left.emplace_back(&other.gameObject()); }
   std::vector<engine::Handle<engine::GameObject>> entered;
+  std::vector<engine::Handle<engine::GameObject>> left;
 };
 
 /// A tower tile of the game as built for a level, and what its zone found.
@@ -157,6 +161,49 @@ TEST_F(ZoneTest, OnlyTheCharactersBuyingProcessorOpensAShop) {
     EXPECT_FLOAT_EQ(PanelY(), panel->HiddenYPos());
     ExpectOutside(t);
     EXPECT_FLOAT_EQ(Fog(), 45.0f);
+  }
+}
+
+TEST_F(ZoneTest, WhatLeavesTheZoneBesideTheCharacterClosesNothing) {
+  // The character shops; a unit leaves the zone beside it, a piece is collected in it.
+  enum class Intruder { Unit, FallingPiece };
+  struct Case {
+    const char* name;
+    Intruder intruder;
+  };
+  for (const Case c : {Case{"a unit", Intruder::Unit}, Case{"a piece collected inside it", Intruder::FallingPiece}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    TowerTile t = MakeTowerTile(Vec3(0.0f));
+    auto& log = t.zone->gameObject().AddComponent<TriggerLog>();
+    Walk(character, t.zoneAt + Vec3(-0.5f, 0.0f, 0.0f));
+    ExpectInside(t);
+    engine::Handle<engine::GameObject> intruder;
+    if (c.intruder == Intruder::Unit) {
+      auto& spawning = MakeLane(t.zoneAt + Vec3(0.5f, 0.0f, -1.6f));
+      UnitsBehaviour::Units::Unit* unit = spawning.SpawnUnit(UnitType::Warrior);
+      ASSERT_NE(unit, nullptr);
+      intruder = &unit->gameObject();
+    } else {
+      engine::GameObject& piece = Make("Piece");
+      piece.transform().SetPosition(t.zoneAt + Vec3(0.5f, 1.0f, 0.5f));
+      piece.AddComponent<engine::SphereCollider>().SetRadius(0.15f);
+      piece.AddComponent<engine::Rigidbody>();
+      intruder = &piece;
+    }
+    RunFor(0.5);
+    ASSERT_TRUE(std::any_of(log.entered.begin(), log.entered.end(), [&](const auto& h) { return h == intruder; }));
+    if (c.intruder == Intruder::Unit) {
+      // The tile's wall keeps a walking unit in; it is carried out, as a push would.
+      intruder->transform().SetPosition(t.zoneAt + Vec3(0.5f, 0.0f, -2.5f));
+    } else {
+      engine::Destroy(*intruder);  // collected, as the character's pieces are
+    }
+    RunFor(1.0);
+    ASSERT_FALSE(log.left.empty()) << "it did leave the zone";
+    ExpectInside(t);
+    EXPECT_FLOAT_EQ(PanelY(), panel->StartYPos()) << "the panel stays up";
   }
 }
 

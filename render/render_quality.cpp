@@ -1,0 +1,29 @@
+#include "render/render_quality.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace render {
+
+bool IsSoftwareRenderer(std::string_view glRenderer) {
+  std::string lower(glRenderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (lower.find(name) != std::string::npos) return true;
+  return false;
+}
+
+RenderQuality DefaultQuality(std::string_view glRenderer) {
+  RenderQuality q;
+  if (IsSoftwareRenderer(glRenderer)) {
+    q.msaaSamples = 1;
+    // The pixels are its cost (each sample and each shadow texel is filled on the CPU); the
+    // meshes' few vertices are not, and the coarse ones facet the round shapes.
+    q.shadowMapSize = 1024;
+    q.softShadows = false;
+  }
+  return q;
+}
+
+}  // namespace render

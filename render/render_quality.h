@@ -1,0 +1,35 @@
+#pragma once
+// What the picture costs: antialiasing, the sun's shadow map and the meshes' detail. The window
+// picks a default for the OpenGL renderer it gets (a software one, which draws every pixel on the
+// CPU, gets the cheap end) and takes another at any time (GameWindow::SetQuality), for a
+// settings menu. Nothing here is stored: whoever offers the choice keeps it.
+//
+// Free of SDL and OpenGL, so app/ and menus can include it.
+
+#include <string_view>
+
+#include "render/primitive_mesh.h"
+
+namespace render {
+
+struct RenderQuality {
+  /// Antialiasing samples of the picture (1: none); clamped to what the driver offers.
+  int msaaSamples = 4;
+  /// Texels along each side of the sun's shadow map; at least 256.
+  int shadowMapSize = 2048;
+  /// The meshes the camera sees (the shadow map always uses the coarse ones).
+  MeshDetail detail = MeshDetail::Full;
+  /// Four shadow map taps per pixel for soft shadow edges, else one.
+  bool softShadows = true;
+
+  bool operator==(const RenderQuality&) const = default;
+};
+
+/// Whether GL_RENDERER names a renderer that runs on the CPU (Mesa's llvmpipe, softpipe, swrast).
+bool IsSoftwareRenderer(std::string_view glRenderer);
+
+/// The default for a renderer: on a software renderer no antialiasing, a 1024 shadow map and
+/// one shadow tap; else 4 samples, 2048 and soft shadows; the full meshes on both.
+RenderQuality DefaultQuality(std::string_view glRenderer);
+
+}  // namespace render
