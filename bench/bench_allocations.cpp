@@ -1,8 +1,7 @@
 // Heap allocations in a steady frame of the game: the game scene, headless on the simulated
 // clock, played by the autoplay bot through its battles. Every operator new of the main thread
 // is counted, frame by frame; the frames that load a level (a new game level copy) are left out.
-// Prints one JSON line a figure: {"name","value","unit","floor","ratio"}, floor 0; with a floor
-// of 0 the ratio is the value itself (against one allocation).
+// Prints one JSON line a figure (see bench_line.h), floor 0: the goal is none at all.
 //
 //   bench_allocations [warm-up frames] [measured frames]
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "bench_line.h"
 #include "content/game_scene.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -61,11 +61,7 @@ double Percentile(std::vector<unsigned long long> values, double p) {
   return static_cast<double>(values[i]);
 }
 
-void Line(const char* name, double value, const char* unit) {
-  const double floor = 0.0;
-  std::printf("{\"name\":\"%s\",\"value\":%.1f,\"unit\":\"%s\",\"floor\":%.0f,\"ratio\":%.2f}\n", name, value, unit,
-              floor, value / std::max(floor, 1.0));
-}
+void Line(const char* name, double value) { bench::PrintLine(name, value, "allocations", 0.0); }
 
 }  // namespace
 
@@ -119,10 +115,10 @@ int main(int argc, char** argv) {
   for (int id : {before, after, stepBefore, stepAfter}) runtime.RemovePhaseHandler(id);
   bot.reset();
 
-  Line("allocations_per_frame", Percentile(frames, 0.5), "allocations");
-  Line("allocations_per_frame_p90", Percentile(frames, 0.9), "allocations");
-  Line("bot_allocations_per_frame", Percentile(botFrames, 0.5), "allocations");
-  Line("physics_step_allocations_per_frame", Percentile(stepFrames, 0.5), "allocations");
+  Line("allocations_per_frame", Percentile(frames, 0.5));
+  Line("allocations_per_frame_p90", Percentile(frames, 0.9));
+  Line("bot_allocations_per_frame", Percentile(botFrames, 0.5));
+  Line("physics_step_allocations_per_frame", Percentile(stepFrames, 0.5));
   std::fflush(stdout);
   std::fprintf(stderr, "%zu frames measured after %d of warm-up, %d level-load frames left out; most in one frame: %.0f\n",
                frames.size(), warmUp, loads, Percentile(frames, 1.0));
