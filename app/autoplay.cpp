@@ -323,7 +323,8 @@ void Autoplay::Play() {
     Stick(_backOff);
     return;
   }
-  const std::vector<Offer> offers = Offers();
+  Offers(_offers);
+  const std::vector<Offer>& offers = _offers;
   const bool affordable =
       std::any_of(offers.begin(), offers.end(), [](const Offer& o) { return Held(o.resource) >= o.price; });
   if (affordable != _shopping) {
@@ -341,10 +342,10 @@ void Autoplay::Play() {
   }
 }
 
-std::vector<Autoplay::Offer> Autoplay::Offers() const {
-  std::vector<Offer> out;
+void Autoplay::Offers(std::vector<Offer>& out) const {
+  out.clear();
   const Shop::ShopButtons* panel = Shop::ShopButtons::Instance.Get();
-  if (panel == nullptr) return out;
+  if (panel == nullptr) return;
   // The panel shows only the units this level can pay for.
   for (const auto& handle : panel->Buttons()) {
     Shop::ShopButton* button = handle.Get();
@@ -353,7 +354,6 @@ std::vector<Autoplay::Offer> Autoplay::Offers() const {
     out.push_back({button, button->UnitInfo->ResourceInfo->ResourceType, button->UnitInfo->Price,
                    button->UnitInfo->UnitType});
   }
-  return out;
 }
 
 void Autoplay::GoMining(const std::vector<Offer>& offers) {
@@ -494,7 +494,8 @@ bool Autoplay::Stalled() {
     held += Held(type);
   // Waiting by a point that grows back, or with nothing to buy, waits on a timer: not a stall.
   const ResourcePoint* point = _point.Get();
-  const bool waitingOnATimer = (point != nullptr && !point->CanMine()) || Offers().empty();
+  Offers(_offers);
+  const bool waitingOnATimer = (point != nullptr && !point->CanMine()) || _offers.empty();
   const bool progress = held != _progressHeld || _tally.unitsBought != _progressBought ||
                         GroundDistance(at, _progressAt3) > kStallMove || waitingOnATimer || now < _progressAt;
   if (progress) {
@@ -616,6 +617,34 @@ void Autoplay::MapLevel(const LevelControl::Level& level) {
       _open.insert(cell);
   }
   for (const Cell& cell : taken) _open.erase(cell);
+
+  // The search runs on a grid over the open tiles and one cell around them (where a goal next
+  // to them may lie), in buffers kept from search to search.
+  Grid& g = _grid;
+  g = Grid{};
+  if (!_open.empty()) {
+    Cell low = *_open.begin(), high = low;
+    for (const Cell& c : _open) {
+      low = {std::min(low.x, c.x), std::min(low.z, c.z)};
+      high = {std::max(high.x, c.x), std::max(high.z, c.z)};
+    }
+    g.low = {low.x - 1, low.z - 1};
+    g.width = high.x - low.x + 3;
+    g.depth = high.z - low.z + 3;
+  }
+  const size_t cells = static_cast<size_t>(g.width) * static_cast<size_t>(g.depth);
+  g.open.assign(cells, 0);
+  g.cost.assign(cells, 0.0f);
+  g.cameFrom.assign(cells, -1);
+  for (const Cell& c : _open) g.open[static_cast<size_t>(g.IndexOf(c))] = 1;
+  g.frontier.reserve(cells * 8);
+  _lastStart = _lastGoal = Cell{std::numeric_limits<int>::min(), 0};
+}
+
+int Autoplay::Grid::IndexOf(Cell c) const {
+  const int x = c.x - low.x, z = c.z - low.z;
+  if (x < 0 || z < 0 || x >= width || z >= depth) return -1;
+  return z * width + x;
 }
 
 Vec3 Autoplay::Waypoint(Vec3 from, Vec3 target) {
@@ -625,19 +654,37 @@ Vec3 Autoplay::Waypoint(Vec3 from, Vec3 target) {
   const Cell start = CellOf(from);
   const Cell goal = CellOf(target);
   if (start == goal) return target;
+  // The same tiles as last time: the same way (most frames are spent on one tile).
+  if (start == _lastStart && goal == _lastGoal) return _lastNext ? CentreOf(*_lastNext) : target;
+  _lastStart = start;
+  _lastGoal = goal;
+  _lastNext.reset();
+
   // Shortest way over open tiles (the goal's own tile may hold the rock being walked to);
   // a diagonal step only where both tiles beside it are open, so no corner of water is cut.
-  const auto open = [&](Cell c) { return c == goal || _open.count(c) != 0; };
-  std::map<Cell, float> cost{{start, 0.0f}};
-  std::map<Cell, Cell> cameFrom;
+  Grid& g = _grid;
+  const int startIndex = g.IndexOf(start), goalIndex = g.IndexOf(goal);
+  if (startIndex < 0 || goalIndex < 0) return target;  // off the tiles: straight on
+  const auto open = [&](Cell c) {
+    const int i = g.IndexOf(c);
+    return i >= 0 && (i == goalIndex || g.open[static_cast<size_t>(i)] != 0);
+  };
+  constexpr float kUnknown = std::numeric_limits<float>::infinity();
+  std::fill(g.cost.begin(), g.cost.end(), kUnknown);
+  std::fill(g.cameFrom.begin(), g.cameFrom.end(), -1);
+  g.cost[static_cast<size_t>(startIndex)] = 0.0f;
+  // A binary heap, ordered as a priority queue of (cost, cell) pairs with the least on top.
   using Entry = std::pair<float, Cell>;
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> frontier;
-  frontier.push({0.0f, start});
+  auto& frontier = g.frontier;
+  frontier.clear();
+  const std::greater<Entry> later;
+  frontier.push_back({0.0f, start});
   while (!frontier.empty()) {
-    const auto [c, cell] = frontier.top();
-    frontier.pop();
+    std::pop_heap(frontier.begin(), frontier.end(), later);
+    const auto [c, cell] = frontier.back();
+    frontier.pop_back();
     if (cell == goal) break;
-    if (c > cost[cell]) continue;
+    if (c > g.cost[static_cast<size_t>(g.IndexOf(cell))]) continue;
     for (int dx = -1; dx <= 1; ++dx)
       for (int dz = -1; dz <= 1; ++dz) {
         if (dx == 0 && dz == 0) continue;
@@ -645,17 +692,20 @@ Vec3 Autoplay::Waypoint(Vec3 from, Vec3 target) {
         if (!open(next)) continue;
         if (dx != 0 && dz != 0 && (!open({cell.x + dx, cell.z}) || !open({cell.x, cell.z + dz}))) continue;
         const float step = c + (dx != 0 && dz != 0 ? 1.41421356f : 1.0f);
-        const auto known = cost.find(next);
-        if (known != cost.end() && known->second <= step) continue;
-        cost[next] = step;
-        cameFrom[next] = cell;
-        frontier.push({step, next});
+        const auto i = static_cast<size_t>(g.IndexOf(next));
+        if (g.cost[i] <= step) continue;
+        g.cost[i] = step;
+        g.cameFrom[i] = g.IndexOf(cell);
+        frontier.push_back({step, next});
+        std::push_heap(frontier.begin(), frontier.end(), later);
       }
   }
-  if (cameFrom.count(goal) == 0) return target;  // off the tiles, or no way: straight on
-  Cell next = goal;
-  while (cameFrom.at(next) != start) next = cameFrom.at(next);
-  return next == goal ? target : CentreOf(next);
+  if (g.cameFrom[static_cast<size_t>(goalIndex)] < 0) return target;  // no way: straight on
+  int next = goalIndex;
+  while (g.cameFrom[static_cast<size_t>(next)] != startIndex) next = g.cameFrom[static_cast<size_t>(next)];
+  if (next == goalIndex) return target;
+  _lastNext = Cell{g.low.x + next % g.width, g.low.z + next / g.width};
+  return CentreOf(*_lastNext);
 }
 
 void Autoplay::Hold() {

@@ -150,7 +150,8 @@ class Autoplay {
   bool Stalled();
   void Replan();
 
-  std::vector<Offer> Offers() const;
+  /// The units the shop panel offers now, into `out` (kept from frame to frame).
+  void Offers(std::vector<Offer>& out) const;
   ResourceBehaviour::ResourcePoint* ChoosePoint(const std::vector<Offer>& offers);
   Shop::ShopItem* ChooseZone();
   engine::Vec3 CharacterAt() const;
@@ -235,6 +236,22 @@ class Autoplay {
   engine::Handle<LevelControl::Level> _mapped;
   engine::Vec3 _origin{0.0f};
   std::set<Cell> _open;
+  // The way search's grid and buffers, sized when a level is mapped.
+  struct Grid {
+    Cell low;  // the cell of index 0
+    int width = 0, depth = 0;
+    std::vector<char> open;
+    std::vector<float> cost;
+    std::vector<int> cameFrom;  // index of the cell before, or -1
+    std::vector<std::pair<float, Cell>> frontier;
+    /// -1 outside the grid.
+    int IndexOf(Cell c) const;
+  };
+  Grid _grid;
+  // The last search's ends and answer (none: straight at the target).
+  Cell _lastStart, _lastGoal;
+  std::optional<Cell> _lastNext;
+  std::vector<Offer> _offers;
 
   // Steering.
   bool _seeking = false;

@@ -21,14 +21,19 @@ namespace {
 using Tamsel::Scripts::AppMetricaHelper::Core::AppsFlyerAdapter;
 using Tamsel::Scripts::Ads::AdManager;
 
-void ReportToAnalytics(Tamsel::Scripts::Ads::RewardAd& ad, const void* key) {
-  ad.OnShowAd.Subscribe(key, [](AdsManage::AdType type, std::string placement, bool available) {
-    AppsFlyerAdapter::OnAdAvailable(type, placement, available);
-  });
-  ad.OnAdStart.Subscribe(key, [](AdsManage::AdType type, bool result) { AppsFlyerAdapter::OnAdStart(type, result); });
-  ad.OnWatchedAd.Subscribe(key, [](Tamsel::Scripts::Ads::WatchedAdCallback callback) {
-    AppsFlyerAdapter::OnAdFinish(callback);
-  });
+// Keyed by the manager and owned by it: the reports stop with the manager.
+void ReportToAnalytics(Tamsel::Scripts::Ads::RewardAd& ad, const AdManager& manager) {
+  ad.OnShowAd.Subscribe(
+      &manager,
+      [](AdsManage::AdType type, std::string placement, bool available) {
+        AppsFlyerAdapter::OnAdAvailable(type, placement, available);
+      },
+      &manager);
+  ad.OnAdStart.Subscribe(
+      &manager, [](AdsManage::AdType type, bool result) { AppsFlyerAdapter::OnAdStart(type, result); }, &manager);
+  ad.OnWatchedAd.Subscribe(
+      &manager,
+      [](Tamsel::Scripts::Ads::WatchedAdCallback callback) { AppsFlyerAdapter::OnAdFinish(callback); }, &manager);
 }
 
 }  // namespace
@@ -62,7 +67,7 @@ bool AddAdManager(engine::Scene& scene) {
   manager._bannerAdIdIOS = s.banner.iOSId;
   object.SetActive(true);
 
-  if (auto* reward = AdManager::RewardAd()) ReportToAnalytics(*reward, &manager);
+  if (auto* reward = AdManager::RewardAd()) ReportToAnalytics(*reward, manager);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "content/ui_building.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
@@ -112,39 +113,6 @@ void StandInAdView::Refresh() {
 // --- 2. Building blocks ---------------------------------------------------------------------
 
 namespace {
-
-GameObject& Element(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 size,
-                    Vec2 offset = {0.0f, 0.0f}) {
-  GameObject& object = scene.CreateObject(name, &parent.transform());
-  auto& rect = engine::RectTransform::Of(object);
-  rect.SetAnchors(anchor, anchor);
-  rect.SetSizeDelta(size);
-  rect.SetAnchoredPosition(offset);
-  return object;
-}
-
-GameObject& Stretched(engine::Scene& scene, const std::string& name, GameObject& parent) {
-  GameObject& object = scene.CreateObject(name, &parent.transform());
-  engine::RectTransform::Of(object).Stretch();
-  return object;
-}
-
-engine::Text& Label(GameObject& object, int fontSize, const std::string& text, Vec4 color = kWhite) {
-  auto& label = object.AddComponent<engine::Text>();
-  label.SetFontSize(fontSize);
-  label.SetText(text);
-  label.SetColor(color);
-  label.SetRaycastTarget(false);
-  return label;
-}
-
-engine::Image& Picture(GameObject& object, Vec4 color, const std::string& sprite = "", bool catchesPointer = false) {
-  auto& image = object.AddComponent<engine::Image>();
-  image.SetColor(color);
-  image.SetSprite(sprite);
-  image.SetRaycastTarget(catchesPointer);
-  return image;
-}
 
 engine::Button& MakeButton(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 size,
                            Vec4 color, const std::string& caption, int fontSize, engine::Text** captionLabel = nullptr) {

@@ -4,6 +4,7 @@
 
 #include "content/palette.h"
 #include "content/steady_label.h"
+#include "content/ui_building.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -29,23 +30,6 @@ constexpr Vec2 kRowSize{250.0f, 96.0f};
 constexpr float kFirstRowY = -330.0f;
 constexpr float kRowSpacing = 112.0f;
 constexpr float kRightMargin = 36.0f;
-
-engine::RectTransform& Place(GameObject& object, Vec2 anchor, Vec2 pivot, Vec2 size, Vec2 at) {
-  auto& rect = engine::RectTransform::Of(object);
-  rect.SetAnchors(anchor, anchor);
-  rect.SetPivot(pivot);
-  rect.SetSizeDelta(size);
-  rect.SetAnchoredPosition(at);
-  return rect;
-}
-
-engine::Image& Picture(GameObject& object, engine::Vec4 color, std::string sprite = {}) {
-  auto& image = object.AddComponent<engine::Image>();
-  image.SetColor(color);
-  image.SetSprite(std::move(sprite));
-  image.SetRaycastTarget(false);  // presses go through to the joystick
-  return image;
-}
 
 void AddRow(engine::Scene& scene, GameObject& panel, ResourceType type, int index) {
   const std::string name = ResourceBehaviour::ResourceName(type);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ui_building.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
@@ -67,40 +68,6 @@ const Vec4 kRow{0.16f, 0.2f, 0.28f, 0.95f};
 const Vec4 kPlayerRow{0.2f, 0.52f, 0.36f, 0.98f};
 
 // --- Building blocks -----------------------------------------------------------------------
-
-/// A child rect anchored at `anchor` of its parent, `size` units, `offset` from the anchor.
-GameObject& Element(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 size,
-                    Vec2 offset = {0.0f, 0.0f}) {
-  GameObject& object = scene.CreateObject(name, &parent.transform());
-  auto& rect = engine::RectTransform::Of(object);
-  rect.SetAnchors(anchor, anchor);
-  rect.SetSizeDelta(size);
-  rect.SetAnchoredPosition(offset);
-  return object;
-}
-
-GameObject& Stretched(engine::Scene& scene, const std::string& name, GameObject& parent) {
-  GameObject& object = scene.CreateObject(name, &parent.transform());
-  engine::RectTransform::Of(object).Stretch();
-  return object;
-}
-
-engine::Text& Label(GameObject& object, int fontSize, const std::string& text, Vec4 color = kWhite) {
-  auto& label = object.AddComponent<engine::Text>();
-  label.SetFontSize(fontSize);
-  label.SetText(text);
-  label.SetColor(color);
-  label.SetRaycastTarget(false);
-  return label;
-}
-
-engine::Image& Picture(GameObject& object, Vec4 color, const std::string& sprite = "", bool catchesPointer = false) {
-  auto& image = object.AddComponent<engine::Image>();
-  image.SetColor(color);
-  image.SetSprite(sprite);
-  image.SetRaycastTarget(catchesPointer);
-  return image;
-}
 
 engine::Button& MakeButton(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 anchor, Vec2 size,
                            Vec2 offset, Vec4 color, const std::string& caption, int fontSize = 56) {

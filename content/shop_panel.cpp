@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/palette.h"
+#include "content/ui_building.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
@@ -36,16 +37,7 @@ constexpr float kButtonSpacing = 335.0f;
 const Vec4 kCard{0.93f, 0.86f, 0.7f, 1.0f};
 const Vec4 kFigure{0.2f, 0.16f, 0.12f, 1.0f};
 
-engine::RectTransform& Place(GameObject& object, Vec2 anchor, Vec2 pivot, Vec2 size, Vec2 at) {
-  auto& rect = engine::RectTransform::Of(object);
-  rect.SetAnchors(anchor, anchor);
-  rect.SetPivot(pivot);
-  rect.SetSizeDelta(size);
-  rect.SetAnchoredPosition(at);
-  return rect;
-}
-
-GameObject& Element(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 size, Vec2 at) {
+GameObject& Centred(engine::Scene& scene, const std::string& name, GameObject& parent, Vec2 size, Vec2 at) {
   GameObject& object = scene.CreateObject(name, &parent.transform());
   Place(object, {0.5f, 0.5f}, {0.5f, 0.5f}, size, at);
   return object;
@@ -72,13 +64,13 @@ Shop::ShopButton& AddButton(engine::Scene& scene, GameObject& strip, const Butto
   shortcut.SetKeys({kKeys[index]});
   shortcut.SetGamepadButtons({kPad[index]});
 
-  GameObject& card = Element(scene, "Card", object, {250.0f, 160.0f}, {0.0f, 40.0f});
+  GameObject& card = Centred(scene, "Card", object, {250.0f, 160.0f}, {0.0f, 40.0f});
   auto& raw = card.AddComponent<engine::RawImage>();
   raw.SetTexture("UnitCard");
   raw.SetColor(kCard);
   raw.SetRaycastTarget(false);
 
-  GameObject& figure = Element(scene, "Icon", card, {130.0f, 130.0f}, {0.0f, 0.0f});
+  GameObject& figure = Centred(scene, "Icon", card, {130.0f, 130.0f}, {0.0f, 0.0f});
   auto& icon = figure.AddComponent<engine::Image>();
   icon.SetSprite(look.sprite);
   icon.SetColor(kFigure);
@@ -86,7 +78,7 @@ Shop::ShopButton& AddButton(engine::Scene& scene, GameObject& strip, const Butto
 
   const auto record = UnitsBehaviour::UnitCatalogue::Find(look.kind);
   if (!record) engine::Log::Error("shop panel: the unit catalogue has no ", UnitsBehaviour::UnitTypeName(look.kind));
-  GameObject& price = Element(scene, "Price", object, {120.0f, 80.0f}, {-30.0f, -85.0f});
+  GameObject& price = Centred(scene, "Price", object, {120.0f, 80.0f}, {-30.0f, -85.0f});
   auto& label = price.AddComponent<engine::Text>();
   label.SetText(record ? std::to_string(record->Price) : "?");
   label.SetFontSize(64);
@@ -94,7 +86,7 @@ Shop::ShopButton& AddButton(engine::Scene& scene, GameObject& strip, const Butto
   label.SetColor(content::Palette::kUiText);
   label.SetRaycastTarget(false);
 
-  GameObject& resource = Element(scene, "ResourceIcon", object, {70.0f, 70.0f}, {65.0f, -85.0f});
+  GameObject& resource = Centred(scene, "ResourceIcon", object, {70.0f, 70.0f}, {65.0f, -85.0f});
   auto& resourceIcon = resource.AddComponent<engine::Image>();
   if (record && record->ResourceInfo)
     resourceIcon.SetSprite(std::string(ResourceBehaviour::ResourceName(record->ResourceInfo->ResourceType)) + "Icon");

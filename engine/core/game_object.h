@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/component_cast.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 
@@ -54,7 +55,7 @@ class GameObject final : public Object {
   T* GetComponent() const {
     for (const auto& c : _components)
       if (c->Exists())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -62,7 +63,7 @@ class GameObject final : public Object {
     std::vector<T*> out;
     for (const auto& c : _components)
       if (c->Exists())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     return out;
   }
   /// This object first, then its descendants depth-first in hierarchy order.
@@ -103,7 +104,7 @@ class GameObject final : public Object {
     if (!includeInactive && !_activeInHierarchy) return;
     for (const auto& c : _components)
       if (c->Exists())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     for (Transform* child : _transform.Children())
       child->gameObject().CollectInChildren(out, includeInactive);
   }

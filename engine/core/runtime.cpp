@@ -271,25 +271,27 @@ void Runtime::Stop(const std::shared_ptr<RoutineTask>& task) {
   }
 }
 
-void Runtime::ResumeFixedWaits() {
-  auto waits = std::move(_fixedWaits);
-  _fixedWaits.clear();
-  for (auto& w : waits)
+// Each list is swapped with a buffer kept for the purpose, so resuming allocates nothing once
+// the lists have grown to their working size. Waits entered while resuming go to the emptied
+// list and are not resumed in this pass.
+void Runtime::ResumeAll(std::vector<Wait>& waits) {
+  _resuming.swap(waits);
+  for (auto& w : _resuming)
     if (auto t = w.task.lock()) Resume(t, w.handle);
+  _resuming.clear();
 }
 
-void Runtime::ResumeEndOfFrameWaits() {
-  auto waits = std::move(_endWaits);
-  _endWaits.clear();
-  for (auto& w : waits)
-    if (auto t = w.task.lock()) Resume(t, w.handle);
-}
+void Runtime::ResumeFixedWaits() { ResumeAll(_fixedWaits); }
+
+void Runtime::ResumeEndOfFrameWaits() { ResumeAll(_endWaits); }
 
 void Runtime::ResumeFrameWaits() {
-  auto waits = std::move(_frameWaits);
-  _frameWaits.clear();
-  std::vector<Wait> kept;
-  for (auto& w : waits) {
+  _resuming.swap(_frameWaits);
+  // Kept waits are moved forward within _resuming (never past the one being looked at), then
+  // the waits entered while resuming come after them.
+  size_t kept = 0;
+  for (size_t i = 0; i < _resuming.size(); ++i) {
+    Wait& w = _resuming[i];
     auto t = w.task.lock();
     if (!t || t->stopped || t->finished) continue;
     bool ready = false;
@@ -303,14 +305,19 @@ void Runtime::ResumeFrameWaits() {
       }
     }
     if (ready) {
-      Resume(t, w.handle);
+      // Resuming may enter new waits (into _frameWaits) but never touches _resuming.
+      const std::coroutine_handle<> h = w.handle;
+      Resume(t, h);
     } else {
-      kept.push_back(std::move(w));
+      if (kept != i) _resuming[kept] = std::move(w);
+      ++kept;
     }
   }
-  // Waits entered while resuming come after the ones still pending.
-  for (auto& w : _frameWaits) kept.push_back(std::move(w));
-  _frameWaits = std::move(kept);
+  _resuming.erase(_resuming.begin() + static_cast<std::ptrdiff_t>(kept), _resuming.end());
+  for (auto& w : _frameWaits) _resuming.push_back(std::move(w));
+  _frameWaits.clear();
+  _frameWaits.swap(_resuming);
+  _resuming.clear();
 }
 
 }  // namespace engine

@@ -185,6 +185,7 @@ class Runtime {
   };
 
   void RunPhase(Phase phase);
+  void ResumeAll(std::vector<Wait>& waits);
   void ResumeFixedWaits();
   void ResumeFrameWaits();
   void ResumeEndOfFrameWaits();
@@ -205,6 +206,7 @@ class Runtime {
   int _loadedScene = -1;
 
   std::vector<Wait> _fixedWaits, _frameWaits, _endWaits;
+  std::vector<Wait> _resuming;  // the list being resumed
 
   double _gameTime = 0, _deltaTime = 0, _unscaledTime = 0, _unscaledDeltaTime = 0, _unpausedTime = 0;
   double _fixedTime = 0, _timeScale = 1;

@@ -205,7 +205,15 @@ void Scene::DontDestroyOnLoad(GameObject& object) {
 
 void Scene::DestroyObjectNow(GameObject& object) {
   if (!object.Exists() || object._destroying) return;
-  std::vector<GameObject*> all;
+  // A destruction hook may destroy other objects at once: each depth has a buffer of its own,
+  // kept for the next destruction at that depth.
+  if (_walkDepth == _walkBuffers.size()) _walkBuffers.emplace_back();
+  std::vector<GameObject*>& all = _walkBuffers[_walkDepth++];
+  all.clear();
+  struct Leave {
+    size_t& depth;
+    ~Leave() { --depth; }
+  } leave{_walkDepth};
   Walk(object, all);
   for (GameObject* g : all) g->_destroying = true;
   for (GameObject* g : all)
@@ -287,18 +295,20 @@ std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) con
 }
 
 void Scene::RunStarts() {
-  std::vector<Handle<Component>> kept;
+  // A Start may queue more (it runs this frame too); those waiting for their object to become
+  // active stay queued, compacted in place.
+  size_t kept = 0;
   for (size_t i = 0; i < _startQueue.size(); ++i) {
     Component* c = _startQueue[i].Get();
     if (c == nullptr || c->_started) continue;
     if (!c->IsActiveAndEnabled()) {
-      kept.push_back(_startQueue[i]);
+      _startQueue[kept++] = _startQueue[i];
       continue;
     }
     c->_startQueued = false;
     c->RunStart();
   }
-  _startQueue = std::move(kept);
+  _startQueue.erase(_startQueue.begin() + static_cast<std::ptrdiff_t>(kept), _startQueue.end());
 }
 
 void Scene::RunHookList(HookList& list, unsigned hookBit, void (*call)(Component&)) {
@@ -328,15 +338,18 @@ void Scene::RunScheduledDestruction(double gameTime) {
   // Destruction may schedule more destruction for this frame; loop until nothing is due.
   for (bool any = true; any;) {
     any = false;
-    std::vector<Handle<Object>> due;
-    for (auto it = _scheduled.begin(); it != _scheduled.end();) {
-      if (it->endOfFrame || it->due <= gameTime + 1e-6) {  // float delays must not slip a frame
-        due.push_back(it->target);
-        it = _scheduled.erase(it);
+    std::vector<Handle<Object>>& due = _due;
+    due.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < _scheduled.size(); ++i) {
+      const Scheduled& s = _scheduled[i];
+      if (s.endOfFrame || s.due <= gameTime + 1e-6) {  // float delays must not slip a frame
+        due.push_back(s.target);
       } else {
-        ++it;
+        _scheduled[kept++] = s;
       }
     }
+    _scheduled.erase(_scheduled.begin() + static_cast<std::ptrdiff_t>(kept), _scheduled.end());
     for (auto& h : due)
       if (Object* o = h.Get()) {
         DestroyImmediate(*o);
@@ -356,10 +369,10 @@ void Scene::FreeDestroyed() {
   }
   _withDeadComponents.clear();
   // Freeing may destroy more (component destructors); keep going until the graveyard stays empty.
+  // Both lists keep their room from frame to frame.
   while (!_graveyard.empty()) {
-    auto dead = std::move(_graveyard);
-    _graveyard.clear();
-    dead.clear();
+    _freeing.swap(_graveyard);
+    _freeing.clear();
   }
 }
 

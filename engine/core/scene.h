@@ -6,6 +6,7 @@
 // by its descendants depth-first in child order; components in the order they were added.
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,8 +110,12 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> _objects;
   std::vector<GameObject*> _roots;
   std::vector<std::unique_ptr<Object>> _graveyard;
+  std::vector<std::unique_ptr<Object>> _freeing;  // the graveyard being freed
   std::vector<Handle<GameObject>> _withDeadComponents;  // compacted by FreeDestroyed
   std::vector<Scheduled> _scheduled;
+  std::vector<Handle<Object>> _due;  // reused by RunScheduledDestruction
+  std::deque<std::vector<GameObject*>> _walkBuffers;  // one per depth of DestroyObjectNow
+  size_t _walkDepth = 0;
   HookList _startQueue, _fixedList, _updateList, _lateList;
   int _buildDepth = 0;
   std::vector<GameObject*> _buildRoots;

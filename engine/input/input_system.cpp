@@ -36,17 +36,21 @@ void InputSystem::OnInputPhase() {
   const auto feeders = _feeders;  // a feeder may remove itself
   for (const auto& [id, feeder] : feeders) feeder(*this);
 
+  // Into a buffer kept for the purpose: applying may queue more.
   const int64_t frame = _runtime.FrameCount();
-  std::vector<Queued> due;
-  for (auto it = _queue.begin(); it != _queue.end();) {
-    if (it->frame <= frame) {
-      due.push_back(std::move(*it));
-      it = _queue.erase(it);
+  _due.clear();
+  size_t kept = 0;
+  for (size_t i = 0; i < _queue.size(); ++i) {
+    if (_queue[i].frame <= frame) {
+      _due.push_back(std::move(_queue[i]));
     } else {
-      ++it;
+      if (kept != i) _queue[kept] = std::move(_queue[i]);
+      ++kept;
     }
   }
-  for (auto& q : due) q.apply(*this);
+  _queue.erase(_queue.begin() + static_cast<std::ptrdiff_t>(kept), _queue.end());
+  for (auto& q : _due) q.apply(*this);
+  _due.clear();
 }
 
 bool InputSystem::PointerHeld(int pointerId) const {

@@ -178,6 +178,7 @@ class InputSystem : public Service {
   std::function<void(const InputEvent&)> _observer;
   std::vector<std::pair<int, Feeder>> _feeders;
   std::vector<Queued> _queue;
+  std::vector<Queued> _due;  // being applied
   std::vector<std::shared_ptr<Listener>> _listeners;
   int _nextId = 1;
 };

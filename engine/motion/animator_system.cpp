@@ -20,10 +20,11 @@ void AnimatorSystem::Register(Animator& animator) { _animators.emplace_back(&ani
 
 void AnimatorSystem::Advance(double scaledDelta, double unscaledDelta) {
   std::erase_if(_animators, [](const Handle<Animator>& a) { return !a; });
-  // Event handlers may create animators (they join next frame) or destroy any of them.
-  const auto snapshot = _animators;
-  for (const auto& handle : snapshot) {
-    Animator* a = handle.Get();
+  // Event handlers may create animators (they join next frame: by index, up to the count at the
+  // start, as the list may grow meanwhile) or destroy any of them (their handles read absent).
+  const size_t count = _animators.size();
+  for (size_t i = 0; i < count; ++i) {
+    Animator* a = _animators[i].Get();
     if (a == nullptr || !a->IsActiveAndEnabled()) continue;
     a->Advance(a->GetUpdateMode() == Animator::UpdateMode::UnscaledTime ? unscaledDelta : scaledDelta);
   }

@@ -336,7 +336,7 @@ detail::BodySlot* PhysicsWorld::Impl::FindOwner(const ColliderSlot& c) const {
   for (const Transform* t = c.transform; t != nullptr; t = t->Parent())
     for (const auto& comp : t->gameObject().Components()) {
       if (!comp->Exists()) continue;
-      if (auto* holder = dynamic_cast<detail::BodyHolder*>(comp.get()); holder != nullptr && holder->bodySlot)
+      if (auto* holder = ComponentCast<detail::BodyHolder>(comp.get()); holder != nullptr && holder->bodySlot)
         return holder->bodySlot;
     }
   return nullptr;

@@ -70,6 +70,7 @@ Vec2 Canvas::WorldToScreenPoint(Vec3 world) const {
 void Canvas::Awake() { RectTransform::Of(gameObject()); }
 
 void Canvas::OnEnable() {
+  _laidOut = false;
   UiSystem::Get().AddCanvas(*this);
   ApplyLayout();
 }
@@ -78,12 +79,13 @@ void Canvas::OnDisable() {
   if (auto* ui = Runtime::Current().FindService<UiSystem>()) ui->RemoveCanvas(*this);
 }
 
-void Canvas::ApplyLayout() {
+bool Canvas::ApplyLayout() {
   RectTransform& rect = Rect();
   if (!IsRootCanvas()) {
     rect.SetRootSize(std::nullopt);
     rect.ApplyLayout();
-    return;
+    _laidOut = false;  // when it is a root again, it starts afresh
+    return true;
   }
   const Vec2 screen{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
   const float scale = ScaleFactor();
@@ -91,6 +93,7 @@ void Canvas::ApplyLayout() {
   // Fit: a screen wider than the reference's shape keeps the layout in a centred column.
   if (_scaleMode == CanvasScaleMode::Fit)
     size.x = std::min(size.x, size.y * _referenceResolution.x / _referenceResolution.y);
+  const bool resized = rect._rootSize != size;
   rect.SetRootSize(size);
 
   // World pose and world scale of the canvas, such that its rect covers the screen.
@@ -126,7 +129,11 @@ void Canvas::ApplyLayout() {
   // Written only on a change, so a still canvas does not mark its hierarchy as moved.
   if (t.LocalScale() != localScale) t.SetLocalScale(localScale);
   if (t.Position() != position || t.Rotation() != rotation) t.SetPositionAndRotation(position, rotation);
+  if (!resized && _laidOut) return false;
+  _laidOut = true;
   rect.ApplyLayout();
+  if (auto* ui = Runtime::Current().FindService<UiSystem>()) ++ui->_hierarchyLayouts;
+  return true;
 }
 
 }  // namespace engine

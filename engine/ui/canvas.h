@@ -68,8 +68,10 @@ class Canvas : public Component {
 
   /// A world point of this canvas's elements as a screen point (pixels, origin bottom-left).
   Vec2 WorldToScreenPoint(Vec3 world) const;
-  /// Places the canvas for the current screen and camera and lays out every rect below it.
-  void ApplyLayout();
+  /// Places the canvas for the current screen and camera, and lays out every rect below it
+  /// when its size changed or it was just enabled (rects lay out their children themselves
+  /// whenever they change). Returns whether it laid out the rects.
+  bool ApplyLayout();
 
  protected:
   void Awake() override;
@@ -84,6 +86,7 @@ class Canvas : public Component {
   float _match = 0.0f;
   CanvasScaleMode _scaleMode = CanvasScaleMode::MatchWidthOrHeight;
   int _sortingOrder = 0;
+  bool _laidOut = false;  // since it was last enabled
 };
 
 }  // namespace engine

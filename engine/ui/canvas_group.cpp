@@ -23,11 +23,9 @@ CanvasGroupState CanvasGroup::Combine(const CanvasGroupState& parent, const Game
 }
 
 CanvasGroupState CanvasGroup::StateFor(const GameObject& object) {
-  std::vector<const GameObject*> chain;
-  for (const Transform* t = &object.transform(); t != nullptr; t = t->Parent()) chain.push_back(&t->gameObject());
-  CanvasGroupState state;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) state = Combine(state, **it);
-  return state;
+  // From the root down, on the stack: asked every frame by buttons.
+  const Transform* parent = object.transform().Parent();
+  return Combine(parent != nullptr ? StateFor(parent->gameObject()) : CanvasGroupState{}, object);
 }
 
 }  // namespace engine

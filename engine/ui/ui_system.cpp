@@ -22,7 +22,7 @@ template <class I>
 GameObject* FindHandlerObject(GameObject* start) {
   for (Transform* t = start != nullptr ? &start->transform() : nullptr; t != nullptr; t = t->Parent()) {
     for (const auto& c : t->gameObject().Components())
-      if (c->Exists() && c->IsActiveAndEnabled() && dynamic_cast<I*>(c.get()) != nullptr) return &t->gameObject();
+      if (c->Exists() && c->IsActiveAndEnabled() && ComponentCast<I>(c.get()) != nullptr) return &t->gameObject();
   }
   return nullptr;
 }
@@ -33,22 +33,21 @@ template <class I>
 void Send(GameObject& object, const PointerEventData& data, void (I::*notice)(const PointerEventData&)) {
   std::vector<Handle<Component>> handlers;
   for (const auto& c : object.Components())
-    if (c->Exists() && dynamic_cast<I*>(c.get()) != nullptr) handlers.emplace_back(c.get());
+    if (c->Exists() && ComponentCast<I>(c.get()) != nullptr) handlers.emplace_back(c.get());
   for (const auto& h : handlers) {
     Component* c = h.Get();
     if (c == nullptr || !c->IsActiveAndEnabled()) continue;
-    (dynamic_cast<I*>(c)->*notice)(data);
+    (ComponentCast<I>(c)->*notice)(data);
   }
 }
 
 // Where an object stands in scene order, as the path of indices from its root.
-std::vector<size_t> ScenePath(const GameObject& object) {
-  std::vector<size_t> path;
+void ScenePath(const GameObject& object, std::vector<size_t>& path) {
+  path.clear();
   const Transform* t = &object.transform();
   for (; t->Parent() != nullptr; t = t->Parent()) path.push_back(t->SiblingIndex());
   path.push_back(object.GetScene().RootIndex(t->gameObject()));
   std::reverse(path.begin(), path.end());
-  return path;
 }
 
 Vec2 ToScreen(const Canvas* canvas, Vec3 world) {
@@ -81,43 +80,50 @@ void UiSystem::RemoveCanvas(Canvas& canvas) {
   std::erase_if(_canvases, [&canvas](const Handle<Canvas>& h) { return h.Get() == nullptr || h.Get() == &canvas; });
 }
 
-std::vector<Canvas*> UiSystem::RootCanvases() const {
-  struct Keyed {
-    std::tuple<int, int, std::vector<size_t>> key;
-    Canvas* canvas;
-  };
-  std::vector<Keyed> keyed;
+std::vector<Canvas*> UiSystem::RootCanvases() const { return SortedRootCanvases(); }
+
+const std::vector<Canvas*>& UiSystem::SortedRootCanvases() const {
+  // Kept between calls with their paths, so a frame with the same canvases allocates nothing.
+  size_t n = 0;
   for (const auto& h : _canvases) {
     Canvas* c = h.Get();
     if (c == nullptr || !c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
-    const int overlay = c->EventCamera() == nullptr ? 1 : 0;  // overlays go over camera canvases
-    keyed.push_back({{overlay, c->SortingOrder(), ScenePath(c->gameObject())}, c});
+    if (n == _keyed.size()) _keyed.emplace_back();
+    Keyed& k = _keyed[n++];
+    k.overlay = c->EventCamera() == nullptr ? 1 : 0;  // overlays go over camera canvases
+    k.sortingOrder = c->SortingOrder();
+    ScenePath(c->gameObject(), k.path);
+    k.canvas = c;
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-  std::vector<Canvas*> out;
-  out.reserve(keyed.size());
-  for (const auto& k : keyed) out.push_back(k.canvas);
-  return out;
+  auto less = [](const Keyed& a, const Keyed& b) {
+    return std::tie(a.overlay, a.sortingOrder, a.path) < std::tie(b.overlay, b.sortingOrder, b.path);
+  };
+  // A stable insertion sort: a handful of canvases, and no buffer to allocate.
+  for (size_t i = 1; i < n; ++i)
+    for (size_t j = i; j > 0 && less(_keyed[j], _keyed[j - 1]); --j) std::swap(_keyed[j], _keyed[j - 1]);
+  _roots.clear();
+  for (size_t i = 0; i < n; ++i) _roots.push_back(_keyed[i].canvas);
+  return _roots;
 }
 
 void UiSystem::UpdateLayout() {
   std::erase_if(_canvases, [](const Handle<Canvas>& h) { return h.Get() == nullptr; });
   // Canvases that were roots and now sit below another one first give up their screen size.
-  std::vector<Canvas*> all;
-  for (const auto& h : _canvases) all.push_back(h.Get());
-  for (Canvas* c : all)
-    if (c->IsActiveAndEnabled() && !c->IsRootCanvas()) c->Rect().SetRootSize(std::nullopt);
-  for (Canvas* c : RootCanvases()) c->ApplyLayout();
+  for (size_t i = 0; i < _canvases.size(); ++i)
+    if (Canvas* c = _canvases[i].Get(); c != nullptr && c->IsActiveAndEnabled() && !c->IsRootCanvas())
+      c->Rect().SetRootSize(std::nullopt);
+  for (Canvas* c : SortedRootCanvases())
+    c->ApplyLayout();
 }
 
 std::vector<UiSystem::Element> UiSystem::CollectElements() {
   std::vector<Element> out;
-  for (Canvas* canvas : RootCanvases()) {
+  for (Canvas* canvas : SortedRootCanvases()) {
     auto walk = [&](auto&& self, GameObject& object, const CanvasGroupState& parentState) -> void {
       if (!object.ActiveInHierarchy()) return;
       const CanvasGroupState state = CanvasGroup::Combine(parentState, object);
       for (const auto& c : object.Components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && g->IsActiveAndEnabled())
+        if (auto* g = ComponentCast<Graphic>(c.get()); g != nullptr && g->IsActiveAndEnabled())
           out.push_back({g, canvas, state});
       for (Transform* child : object.transform().Children()) self(self, child->gameObject(), state);
     };

@@ -3,7 +3,9 @@
 // delivers pointer notices, and gives the renderer its draw list. One per Runtime.
 //
 // Layout runs in every frame's Input phase (the screen may have changed size), and again
-// before every hit test and draw list, so both always see the current layout.
+// before every hit test and draw list, so both always see the current layout. A rect lays out
+// its children whenever it changes (see RectTransform); a root canvas lays out its whole
+// hierarchy only when its size on the screen changed, or it was just enabled.
 //
 // Draw order: canvases in their order (see Canvas), and within a canvas its hierarchy
 // depth-first, parents before children, siblings in order, the graphics of one object in
@@ -47,6 +49,8 @@ class UiSystem : public Service {
   std::vector<Canvas*> RootCanvases() const;
 
   void UpdateLayout();
+  /// How many times a root canvas has laid out its whole hierarchy.
+  size_t HierarchyLayouts() const { return _hierarchyLayouts; }
 
   /// The top-most raycast target under `screen` (pixels), or null.
   Graphic* Raycast(Vec2 screen);
@@ -80,6 +84,7 @@ class UiSystem : public Service {
   size_t ActivePressCount() const { return _presses.size(); }
 
  private:
+  friend class Canvas;  // counts its layouts
   struct Element {
     Graphic* graphic;
     Canvas* canvas;
@@ -92,6 +97,14 @@ class UiSystem : public Service {
     Handle<GameObject> clickHandler;  // a release over this one is a click
   };
 
+  struct Keyed {
+    int overlay = 0;
+    int sortingOrder = 0;
+    std::vector<size_t> path;  // scene order
+    Canvas* canvas = nullptr;
+  };
+
+  const std::vector<Canvas*>& SortedRootCanvases() const;
   std::vector<Element> CollectElements();
   bool OnPointer(const PointerEvent& event);
   void OnPress(const PointerEvent& event, GameObject& target);
@@ -103,6 +116,9 @@ class UiSystem : public Service {
   std::vector<Handle<Canvas>> _canvases;
   std::vector<Press> _presses;
   float _userScale = 1.0f;
+  mutable std::vector<Keyed> _keyed;
+  mutable std::vector<Canvas*> _roots;
+  size_t _hierarchyLayouts = 0;
 };
 
 }  // namespace engine

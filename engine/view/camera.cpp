@@ -27,9 +27,19 @@ Vec2 HalfExtents(const Camera& camera, float z) {
 
 Camera* Camera::Main() {
   if (!Runtime::Exists()) return nullptr;
-  for (GameObject* object : CurrentScene().FindGameObjectsWithTag(kMainCameraTag))
-    for (Camera* camera : object->GetComponents<Camera>())
-      if (camera->Enabled()) return camera;
+  // The first enabled camera on an active object tagged as the main camera, in scene order;
+  // walked in place, as it is asked every frame.
+  auto find = [](auto&& self, GameObject& object) -> Camera* {
+    if (object.ActiveInHierarchy() && object.CompareTag(kMainCameraTag))
+      for (const auto& c : object.Components())
+        if (Camera* camera = c->Exists() ? ComponentCast<Camera>(c.get()) : nullptr; camera != nullptr && camera->Enabled())
+          return camera;
+    for (Transform* child : object.transform().Children())
+      if (Camera* camera = self(self, child->gameObject())) return camera;
+    return nullptr;
+  };
+  for (GameObject* root : CurrentScene().Roots())
+    if (Camera* camera = find(find, *root)) return camera;
   return nullptr;
 }
 

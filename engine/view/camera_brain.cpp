@@ -24,10 +24,11 @@ float CameraBrain::BlendWeight() const {
 
 VirtualCamera* CameraBrain::ChooseLive() {
   VirtualCamera* best = nullptr;
-  for (VirtualCamera* c : CameraSystem::Get().ActiveVirtualCameras())
-    if (best == nullptr || c->Priority() > best->Priority() ||
-        (c->Priority() == best->Priority() && c->ActivationOrder() > best->ActivationOrder()))
-      best = c;
+  CameraSystem::Get().ForEachActiveVirtualCamera([&](VirtualCamera& c) {
+    if (best == nullptr || c.Priority() > best->Priority() ||
+        (c.Priority() == best->Priority() && c.ActivationOrder() > best->ActivationOrder()))
+      best = &c;
+  });
   return best;
 }
 

@@ -20,20 +20,25 @@ CameraSystem& CameraSystem::Get() { return Runtime::Current().GetService<CameraS
 void CameraSystem::Register(VirtualCamera& camera) { _cameras.emplace_back(&camera); }
 void CameraSystem::Register(CameraBrain& brain) { _brains.emplace_back(&brain); }
 
+bool CameraSystem::IsLive(const VirtualCamera& camera) { return camera.IsActiveAndEnabled(); }
+
 std::vector<VirtualCamera*> CameraSystem::ActiveVirtualCameras() const {
   std::vector<VirtualCamera*> out;
-  for (const auto& h : _cameras)
-    if (VirtualCamera* c = h.Get(); c != nullptr && c->IsActiveAndEnabled()) out.push_back(c);
+  ForEachActiveVirtualCamera([&](VirtualCamera& c) { out.push_back(&c); });
   return out;
 }
 
 void CameraSystem::Update(double scaledDelta, double unscaledDelta) {
   std::erase_if(_cameras, [](const auto& h) { return !h; });
   std::erase_if(_brains, [](const auto& h) { return !h; });
-  for (VirtualCamera* c : ActiveVirtualCameras()) c->UpdateFollow();
-  const auto brains = _brains;
-  for (const auto& h : brains)
-    if (CameraBrain* b = h.Get(); b != nullptr && b->IsActiveAndEnabled())
+  // By index, up to the counts at the start: a camera or brain woken meanwhile joins next frame,
+  // and the lists may grow while they are walked.
+  const size_t cameras = _cameras.size();
+  for (size_t i = 0; i < cameras; ++i)
+    if (VirtualCamera* c = _cameras[i].Get(); c != nullptr && c->IsActiveAndEnabled()) c->UpdateFollow();
+  const size_t brains = _brains.size();
+  for (size_t i = 0; i < brains; ++i)
+    if (CameraBrain* b = _brains[i].Get(); b != nullptr && b->IsActiveAndEnabled())
       b->UpdateCamera(b->IgnoreTimeScale() ? unscaledDelta : scaledDelta);
 }
 

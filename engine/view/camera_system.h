@@ -25,12 +25,19 @@ class CameraSystem : public Service {
   void Register(CameraBrain& brain);
   /// Enabled virtual cameras on active objects, in the order they woke.
   std::vector<VirtualCamera*> ActiveVirtualCameras() const;
+  /// The same, one at a time, without a list.
+  template <class F>
+  void ForEachActiveVirtualCamera(F&& visit) const {
+    for (const auto& h : _cameras)
+      if (VirtualCamera* c = h.Get(); c != nullptr && IsLive(*c)) visit(*c);
+  }
   /// Stamps for VirtualCamera::ActivationOrder, counting up.
   uint64_t NextActivation() { return ++_activations; }
 
   void Update(double scaledDelta, double unscaledDelta);
 
  private:
+  static bool IsLive(const VirtualCamera& camera);
   Runtime& _runtime;
   int _phaseHandler = 0;
   uint64_t _activations = 0;

@@ -66,14 +66,21 @@ IDamageable* Bridge::GetNearestEnemy(const Unit& unit, PlayerType playerType) co
     }
   const UnitList* list = ListOf(opponent);
   if (list != nullptr) {
+    // The nearest living one; of equally near ones the first in the list. One pass, no list:
+    // every walking unit asks at every step.
     const engine::Vec3 from = unit.transform().Position();
-    std::vector<std::pair<float, Unit*>> candidates;
-    for (const auto& h : *list)
-      if (Unit* u = h.Get()) candidates.emplace_back(glm::distance(u->transform().Position(), from), u);
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [distance, candidate] : candidates)
-      if (candidate->IsAlive()) return candidate;
+    Unit* nearest = nullptr;
+    float best = 0.0f;
+    for (const auto& h : *list) {
+      Unit* u = h.Get();
+      if (u == nullptr || !u->IsAlive()) continue;
+      const float distance = glm::distance(u->transform().Position(), from);
+      if (nearest == nullptr || distance < best) {
+        nearest = u;
+        best = distance;
+      }
+    }
+    if (nearest != nullptr) return nearest;
   }
   return opponent;
 }

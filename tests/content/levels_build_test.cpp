@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "content/game_scene.h"
 #include "engine/core/data.h"
 #include "engine/core/prefs.h"
 #include "engine/input/input_system.h"
@@ -17,9 +16,9 @@
 #include "game/level/level.h"
 #include "game/level/level_file.h"
 #include "game/level/level_loader.h"
-#include "runtime_fixture.h"
+#include "game_scene_fixture.h"
 
-class AuthoredLevelsTest : public testsupport::RuntimeTest {};
+class AuthoredLevelsTest : public testsupport::GameSceneFixture {};
 
 TEST_F(AuthoredLevelsTest, EveryLevelBuildsWithEveryTowerPaired) {
   auto list = LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt"));
@@ -29,10 +28,7 @@ TEST_F(AuthoredLevelsTest, EveryLevelBuildsWithEveryTowerPaired) {
     SCOPED_TRACE(file.path.filename().string());
     TearDown();
     SetUp();
-    engine::Prefs::Current().SetInt("CurrentLevel", static_cast<int32_t>(i));
-    content::RegisterScenes(Rt());
-    Rt().LoadSceneNow(content::kGameScene);
-    Frames(3);
+    LoadGameScene(static_cast<int>(i), 3);
     auto* loader = engine::FindObjectOfType<LevelControl::LevelLoader>();
     ASSERT_NE(loader, nullptr);
     ASSERT_TRUE(loader->GameLevel);
@@ -46,9 +42,7 @@ TEST_F(AuthoredLevelsTest, EveryLevelBuildsWithEveryTowerPaired) {
 
 TEST_F(AuthoredLevelsTest, F1ReloadsTheGameSceneAndKeepsTheProgress) {
   engine::Prefs::Current().SetInt("LevelNumber", 4);
-  content::RegisterScenes(Rt());
-  Rt().LoadSceneNow(content::kGameScene);
-  Frames(3);
+  LoadGameScene(0, 3);
   Tamsel::Scripts::Communicator::Instance().StartLevel();
   Frames(10);
   engine::Handle<LevelControl::LevelLoader> before(engine::FindObjectOfType<LevelControl::LevelLoader>());

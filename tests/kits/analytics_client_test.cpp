@@ -16,7 +16,7 @@
 #include "kits/analytics/analytics_client.h"
 #include "kits/analytics/network_reachability.h"
 #include "runtime_fixture.h"
-#include "tests/kits/analytics_db_reader.h"
+#include "analytics_db_reader.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "app/autoplay.h"
-#include "content/game_scene.h"
 #include "engine/core/game_object.h"
 #include "engine/core/prefs.h"
 #include "engine/input/input_system.h"
@@ -25,9 +24,9 @@
 #include "engine/motion/animator.h"
 #include "game/player/mining.h"
 #include "game/shop/buying_processor.h"
+#include "analytics_db_reader.h"
+#include "game_scene_fixture.h"
 #include "kits/analytics/analytics_client.h"
-#include "runtime_fixture.h"
-#include "tests/kits/analytics_db_reader.h"
 
 namespace {
 
@@ -47,18 +46,17 @@ int Find(const std::vector<std::string>& lines, const std::string& text, int fro
   return -1;
 }
 
-class AutoplayScenario : public testsupport::RuntimeTest {
+class AutoplayScenario : public testsupport::GameSceneFixture {
  protected:
   /// The game scene at level index `level` (0: the first tutorial level), with the bot on it.
   void Begin(int level = 0) {
-    if (level != 0) engine::Prefs::Current().SetInt("CurrentLevel", level);
-    content::RegisterScenes(Rt());
-    bot = std::make_unique<app::Autoplay>(Rt(), [this](const std::string& line) { lines.push_back(line); });
-    Rt().LoadSceneNow(content::kGameScene);
+    LoadGameScene(level, 0, [this] {
+      bot = std::make_unique<app::Autoplay>(Rt(), [this](const std::string& line) { lines.push_back(line); });
+    });
   }
   void TearDown() override {
     bot.reset();  // before its runtime
-    RuntimeTest::TearDown();
+    GameSceneFixture::TearDown();
   }
 
   /// Runs frames until `done` holds or `seconds` of frames have run; whether it held.

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "content/game_scene.h"
 #include "engine/core/game_object.h"
 #include "engine/core/prefs.h"
 #include "engine/core/screen.h"
@@ -19,7 +18,7 @@
 #include "game/battle/shop_tower.h"
 #include "game/battle/unit.h"
 #include "game/battle/unit_spawner.h"
-#include "runtime_fixture.h"
+#include "game_scene_fixture.h"
 
 namespace {
 
@@ -27,15 +26,12 @@ using BattleBehaviour::ShopTower;
 using UnitsBehaviour::PlayerType;
 using UnitsBehaviour::Units::Unit;
 
-class BattleScenario : public testsupport::RuntimeTest {};
+class BattleScenario : public testsupport::GameSceneFixture {};
 
 TEST_F(BattleScenario, TheEnemyCrossesTheBridgeAndTakesThePlayersTower) {
   // The second tutorial level: its opponent earns Wood and Stone, so it buys archers and
   // spearmen at the one enemy tower across the water.
-  engine::Prefs::Current().SetInt("CurrentLevel", 1);
-  content::RegisterScenes(Rt());
-  Rt().LoadSceneNow(content::kGameScene);
-  Frames(3);
+  LoadGameScene(1, 3);
   auto* spawner = engine::FindObjectOfType<BattleBehaviour::UnitSpawner>();
   ASSERT_NE(spawner, nullptr);
   ASSERT_EQ(spawner->Lanes().size(), 1u);

@@ -34,7 +34,7 @@
 #include "game/shop/shop_button.h"
 #include "game/shop/shop_buttons.h"
 #include "game/shop/shop_item.h"
-#include "runtime_fixture.h"
+#include "game_scene_fixture.h"
 
 namespace content {
 // Failures name the step.
@@ -50,13 +50,11 @@ using Tamsel::Scripts::Communicator;
 using Tamsel::Scripts::LevelInfoContainer;
 using UnitsBehaviour::PlayerType;
 
-class GuidanceScenario : public testsupport::RuntimeTest {
+class GuidanceScenario : public testsupport::GameSceneFixture {
  protected:
   void SetUp() override {
-    RuntimeTest::SetUp();
-    content::RegisterScenes(Rt());
-    Rt().LoadSceneNow(content::kGameScene);
-    Frames(1);
+    GameSceneFixture::SetUp();
+    LoadGameScene();
   }
 
   LevelControl::LevelLoader& Loader() { return *engine::FindObjectOfType<LevelControl::LevelLoader>(); }

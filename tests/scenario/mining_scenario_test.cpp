@@ -3,11 +3,9 @@
 // and shown on the resource panel.
 
 #include <algorithm>
-#include <map>
 
 #include <gtest/gtest.h>
 
-#include "content/game_scene.h"
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"
 #include "engine/input/input_system.h"
@@ -21,27 +19,23 @@
 #include "game/player/resource_line.h"
 #include "game/player/resource_point.h"
 #include "kits/haptics/haptics.h"
-#include "runtime_fixture.h"
+#include "game_scene_fixture.h"
 
 namespace {
 
-using engine::Key;
 using engine::Vec3;
 using ResourceBehaviour::ResourcePoint;
 using ResourceBehaviour::ResourceType;
 using UnitsBehaviour::Player::BackPack;
 using UnitsBehaviour::Player::Mining;
 
-class MiningScenario : public testsupport::RuntimeTest {
+class MiningScenario : public testsupport::GameSceneFixture {
  protected:
   void SetUp() override {
-    RuntimeTest::SetUp();
-    content::RegisterScenes(Rt());
-    Rt().LoadSceneNow(content::kGameScene);
-    Frames(1);
+    GameSceneFixture::SetUp();
+    LoadGameScene();
   }
 
-  engine::InputSystem& In() { return engine::InputSystem::Get(); }
   engine::GameObject* Character() {
     auto* mining = engine::FindObjectOfType<Mining>(true);
     return mining != nullptr ? &mining->gameObject() : nullptr;
@@ -56,22 +50,7 @@ class MiningScenario : public testsupport::RuntimeTest {
   /// Holds the keys that walk the character toward `target` (on the ground plane) for one
   /// frame; true once within `near`.
   bool SteerToward(Vec3 target, float near) {
-    const Vec3 at = Character()->transform().Position();
-    const float dx = target.x - at.x, dz = target.z - at.z;
-    const bool arrived = dx * dx + dz * dz < near * near;
-    const std::map<Key, bool> want = {{Key::D, !arrived && dx > 0.25f},
-                                      {Key::A, !arrived && dx < -0.25f},
-                                      {Key::W, !arrived && dz > 0.25f},
-                                      {Key::S, !arrived && dz < -0.25f}};
-    for (auto [key, down] : want)
-      if (down != In().KeyHeld(key)) In().QueueKey(key, down);
-    Frames(1);
-    return arrived;
-  }
-  void ReleaseKeys() {
-    for (Key key : {Key::W, Key::A, Key::S, Key::D})
-      if (In().KeyHeld(key)) In().QueueKey(key, false);
-    Frames(1);
+    return GameSceneFixture::SteerToward(Character()->transform().Position(), target, near, 0.25f);
   }
 };
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../kits/analytics_db_reader.h"
+#include "analytics_db_reader.h"
 #include "app/autoplay.h"
 #include "app/replay.h"
 #include "content/game_scene.h"

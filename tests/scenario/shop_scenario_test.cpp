@@ -4,11 +4,9 @@
 // button, the price flying into the tower as pieces, and the archer appearing on the lane.
 
 #include <algorithm>
-#include <map>
 
 #include <gtest/gtest.h>
 
-#include "content/game_scene.h"
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"
 #include "engine/input/input_system.h"
@@ -33,43 +31,28 @@
 #include "game/shop/shop_item.h"
 #include "kits/haptics/haptics.h"
 #include "kits/sound/sound_kit.h"
-#include "runtime_fixture.h"
+#include "game_scene_fixture.h"
 
 namespace {
 
-using engine::Key;
 using engine::Vec3;
 using ResourceBehaviour::ResourceType;
 using UnitsBehaviour::PlayerType;
 using UnitsBehaviour::UnitType;
 using UnitsBehaviour::Player::BackPack;
 
-class ShopScenario : public testsupport::RuntimeTest {
+class ShopScenario : public testsupport::GameSceneFixture {
  protected:
   void SetUp() override {
-    RuntimeTest::SetUp();
-    content::RegisterScenes(Rt());
-    Rt().LoadSceneNow(content::kGameScene);
-    Frames(1);
+    GameSceneFixture::SetUp();
+    LoadGameScene();
   }
 
-  engine::InputSystem& In() { return engine::InputSystem::Get(); }
   engine::GameObject& Character() { return engine::FindObjectOfType<Shop::BuyingProcessor>(true)->gameObject(); }
   Vec3 At() { return Character().transform().Position(); }
 
   /// Holds the keys toward `target` on the ground plane for one frame; true once within `near`.
-  bool SteerToward(Vec3 target, float near) {
-    const float dx = target.x - At().x, dz = target.z - At().z;
-    const bool arrived = dx * dx + dz * dz < near * near;
-    const std::map<Key, bool> want = {{Key::D, !arrived && dx > 0.2f},
-                                      {Key::A, !arrived && dx < -0.2f},
-                                      {Key::W, !arrived && dz > 0.2f},
-                                      {Key::S, !arrived && dz < -0.2f}};
-    for (auto [key, down] : want)
-      if (down != In().KeyHeld(key)) In().QueueKey(key, down);
-    Frames(1);
-    return arrived;
-  }
+  bool SteerToward(Vec3 target, float near) { return GameSceneFixture::SteerToward(At(), target, near, 0.2f); }
   /// Walks through `points` in turn; false if one was not reached within 5 s.
   bool WalkVia(std::initializer_list<Vec3> points) {
     for (const Vec3& p : points) {
@@ -77,9 +60,7 @@ class ShopScenario : public testsupport::RuntimeTest {
       for (int i = 0; i < 300 && !arrived; ++i) arrived = SteerToward(p, 0.3f);
       if (!arrived) return false;
     }
-    for (Key key : {Key::W, Key::A, Key::S, Key::D})
-      if (In().KeyHeld(key)) In().QueueKey(key, false);
-    Frames(1);
+    ReleaseKeys();
     return true;
   }
 };

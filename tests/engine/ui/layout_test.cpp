@@ -2,6 +2,8 @@
 // and the Transform.
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -287,4 +289,38 @@ TEST_F(ScreenToLocalTest, PointsBehindTheCameraOrAlongTheRectHaveNoLocalPoint) {
   // In front of it: hit.
   cameraObject.transform().SetPosition({270, 480, -10});
   EXPECT_TRUE(image.Rect().ScreenPointToLocalPoint({270, 480}, &camera).has_value());
+}
+
+TEST_F(CanvasLayoutTest, ARootCanvasLaysOutItsRectsOnlyWhenItsScreenSizeChanged) {
+  Canvas& canvas = MakeCanvas();
+  GameObject& go = Make("corner", &canvas.transform());
+  auto& rect = go.AddComponent<RectTransform>();
+  rect.SetAnchors({1, 1}, {1, 1});
+  rect.SetPivot({1, 1});
+  rect.SetAnchoredPosition({-20, -20});
+  UiSystem& ui = UiSystem::Get();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    size_t layouts;  // whole-hierarchy layouts the next frames add
+  };
+  const std::vector<Step> steps = {
+      {"still frames", [] {}, 0},
+      {"a rect of its own moves at once", [&] { rect.SetAnchoredPosition({-40, -20}); }, 0},
+      {"a new screen size", [] { Screen::SetSize(1080, 2400); }, 1},
+      {"disabled and enabled again", [&] { canvas.SetEnabled(false); canvas.SetEnabled(true); }, 1},
+      {"a new reference resolution", [&] { canvas.SetReferenceResolution({540, 960}); }, 1},
+  };
+  Frames(2);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    const size_t before = ui.HierarchyLayouts();
+    s.change();
+    Frames(3);
+    EXPECT_EQ(ui.HierarchyLayouts() - before, s.layouts);
+    // Laid out or not, the corner stays on its anchor.
+    const ScreenRect r = ScreenRectOf(rect);
+    ExpectVec2Near(r.max, Vec2(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())) +
+                              (rect.AnchoredPosition() * canvas.ScaleFactor()));
+  }
 }

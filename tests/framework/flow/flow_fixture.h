@@ -11,7 +11,7 @@
 #include "framework/flow/hub_links.h"
 #include "framework/flow/level_info_container.h"
 #include "runtime_fixture.h"
-#include "tests/kits/analytics_db_reader.h"
+#include "analytics_db_reader.h"
 
 namespace flowtest {
 

@@ -12,7 +12,6 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/ui/health_bar.h"
 #include "framework/flow/communicator.h"
 #include "framework/flow/hub_links.h"
 #include "game/battle/bridge.h"
@@ -24,6 +23,7 @@
 #include "runtime_fixture.h"
 #include "stand_in_loader.h"
 #include "game/physics_layers.h"
+#include "tower_builder.h"
 
 namespace battletest {
 
@@ -74,27 +74,7 @@ class BattleTest : public testsupport::RuntimeTest {
   /// point 1.6 ahead along `ahead` (+1 or -1 z), offering every record of the catalogue.
   BattleBehaviour::ShopTower& MakeTower(PlayerType side, Vec3 at, float ahead, int maxHealth = 60,
                                        engine::Transform* parent = nullptr) {
-    engine::GameObject& object = Make(side == PlayerType::Player ? "PlayerTower" : "EnemyTower", parent);
-    object.transform().SetPosition(at + Vec3(0.0f, 0.9f, 0.0f));
-    object.SetActive(false);
-    auto& tower = object.AddComponent<BattleBehaviour::ShopTower>();
-    tower.PlayerType = side;
-    tower._maxHealth = maxHealth;
-    tower._effectsOnHit = {content::HitEffectPrefab()};
-    tower._unitInfos = UnitsBehaviour::UnitCatalogue::All();
-    engine::GameObject& model = Make("Model", &object.transform());
-    model.transform().SetLocalPosition({0.0f, -0.9f, 0.0f});
-    auto& body = model.AddComponent<engine::BoxCollider>();
-    body.SetSize({1.5f, 3.0f, 1.5f});
-    body.SetCenter({0.0f, 1.5f, 0.0f});
-    tower._tower = &model;
-    engine::GameObject& spawn = Make("SpawnPoint", &object.transform());
-    spawn.transform().SetLocalPosition({0.0f, -0.85f, 1.6f * ahead});
-    tower.SpawnPoint = &spawn;
-    tower.CollectionPoint = &Make("CollectionPoint", &object.transform());
-    Make("HealthBar", &object.transform()).AddComponent<engine::HealthBar>();
-    object.SetActive(true);
-    return tower;
+    return testsupport::BuildTower(GetScene(), side, at, ahead, {.maxHealth = maxHealth, .parent = parent});
   }
 
   /// The usual pair: the player's tower at the origin, the enemy's `length` ahead along +z, and

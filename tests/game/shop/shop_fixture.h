@@ -42,6 +42,7 @@
 #include "kits/haptics/haptics.h"
 #include "runtime_fixture.h"
 #include "stand_in_loader.h"
+#include "tower_builder.h"
 
 namespace shoptest {
 
@@ -108,33 +109,12 @@ class ShopTest : public testsupport::RuntimeTest {
     return record;
   }
 
-  /// A tower on the ground at `at`, as BattleTest builds it (its own object 0.9 up, spawn point
-  /// 1.6 ahead, collection point 3 up), offering `records` (default: the catalogue).
+  /// A tower on the ground at `at` (see BuildTower), its collection point 3 up, offering
+  /// `records` (default: the catalogue).
   BattleBehaviour::ShopTower& MakeTower(PlayerType side, Vec3 at, float ahead,
                                        std::vector<std::shared_ptr<const UnitsBehaviour::UnitInfo>> records = {}) {
-    engine::GameObject& object = Make(side == PlayerType::Player ? "PlayerTower" : "EnemyTower");
-    object.transform().SetPosition(at + Vec3(0.0f, 0.9f, 0.0f));
-    object.SetActive(false);
-    auto& tower = object.AddComponent<BattleBehaviour::ShopTower>();
-    tower.PlayerType = side;
-    tower._maxHealth = 60;
-    tower._effectsOnHit = {content::HitEffectPrefab()};
-    tower._unitInfos = records.empty() ? UnitsBehaviour::UnitCatalogue::All() : std::move(records);
-    engine::GameObject& model = Make("Model", &object.transform());
-    model.transform().SetLocalPosition({0.0f, -0.9f, 0.0f});
-    auto& body = model.AddComponent<engine::BoxCollider>();
-    body.SetSize({1.5f, 3.0f, 1.5f});
-    body.SetCenter({0.0f, 1.5f, 0.0f});
-    tower._tower = &model;
-    engine::GameObject& spawn = Make("SpawnPoint", &object.transform());
-    spawn.transform().SetLocalPosition({0.0f, -0.85f, 1.6f * ahead});
-    tower.SpawnPoint = &spawn;
-    engine::GameObject& collection = Make("CollectionPoint", &object.transform());
-    collection.transform().SetLocalPosition({0.0f, 2.1f, 0.0f});
-    tower.CollectionPoint = &collection;
-    Make("HealthBar", &object.transform()).AddComponent<engine::HealthBar>();
-    object.SetActive(true);
-    return tower;
+    return testsupport::BuildTower(GetScene(), side, at, ahead,
+                                   {.records = std::move(records), .collectionHeight = 2.1f});
   }
 
   /// The player's tower at `at`, the enemy's 12 ahead, and their lane.

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "content/game_scene.h"
 #include "engine/core/game_object.h"
 #include "engine/core/prefs.h"
 #include "engine/core/screen.h"
@@ -20,20 +19,19 @@
 #include "framework/ui/tap_to_start.h"
 #include "framework/ui/ui_manager.h"
 #include "framework/ui/win_screen.h"
-#include "runtime_fixture.h"
-#include "tests/kits/analytics_db_reader.h"
+#include "analytics_db_reader.h"
+#include "game_scene_fixture.h"
 
 namespace {
 
 using Tamsel::Scripts::Communicator;
 using Tamsel::Scripts::LevelInfoContainer;
 
-class GameSceneTest : public testsupport::RuntimeTest {
+class GameSceneTest : public testsupport::GameSceneFixture {
  protected:
   void SetUp() override {
-    RuntimeTest::SetUp();
-    content::RegisterScenes(Rt());
-    Rt().LoadSceneNow(content::kGameScene);
+    GameSceneFixture::SetUp();
+    LoadGameScene(0, 0);
   }
   std::vector<std::string> RootNames() const {
     std::vector<std::string> names;

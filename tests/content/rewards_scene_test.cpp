@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "content/ads_settings.h"
-#include "content/game_scene.h"
 #include "engine/core/data.h"
 #include "engine/core/game_object.h"
 #include "engine/core/prefs.h"
@@ -34,8 +33,8 @@
 #include "framework/ui/money.h"
 #include "framework/ui/win_screen.h"
 #include "kits/analytics/analytics_client.h"
-#include "runtime_fixture.h"
-#include "tests/kits/analytics_db_reader.h"
+#include "analytics_db_reader.h"
+#include "game_scene_fixture.h"
 
 namespace {
 
@@ -43,31 +42,11 @@ using Tamsel::Scripts::Communicator;
 using Tamsel::Scripts::LevelInfoContainer;
 using Tamsel::UI::Scripts::CoinsBehaviour::Money;
 
-class RewardsSceneTest : public testsupport::RuntimeTest {
+class RewardsSceneTest : public testsupport::GameSceneFixture {
  protected:
   void SetUp() override {
-    RuntimeTest::SetUp();
-    content::RegisterScenes(Rt());
-    Rt().LoadSceneNow(content::kGameScene);
-    Frames(1);
-  }
-  engine::GameObject& Object(const std::string& name) const {
-    engine::GameObject* found = runtime->GetScene().Find(name);
-    EXPECT_NE(found, nullptr) << name;
-    return *found;
-  }
-  /// The object `name` below `parent` (active or not), depth first.
-  static engine::GameObject* Below(engine::GameObject& parent, const std::string& name) {
-    for (engine::Transform* child : parent.transform().Children()) {
-      if (child->gameObject().Name() == name) return &child->gameObject();
-      if (engine::GameObject* found = Below(child->gameObject(), name)) return found;
-    }
-    return nullptr;
-  }
-  /// A real tap on the middle of `object` (a UI element).
-  void TapOn(engine::GameObject& object) {
-    engine::InputSystem::Get().QueueTap(engine::UiSystem::ScreenCenter(engine::RectTransform::Of(object)));
-    Frames(2);
+    GameSceneFixture::SetUp();
+    LoadGameScene();
   }
   static std::string LabelOf(engine::GameObject& object) {
     const auto* text = object.GetComponentInChildren<engine::Text>(true);

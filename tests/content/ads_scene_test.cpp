@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "content/ads_interface.h"
-#include "content/game_scene.h"
 #include "engine/core/game_object.h"
 #include "engine/core/prefs.h"
 #include "engine/core/screen.h"
@@ -28,8 +27,8 @@
 #include "framework/ui/win_screen.h"
 #include "kits/ads/ad_sdk.h"
 #include "kits/analytics/analytics_client.h"
-#include "runtime_fixture.h"
-#include "tests/kits/analytics_db_reader.h"
+#include "analytics_db_reader.h"
+#include "game_scene_fixture.h"
 
 namespace {
 
@@ -40,15 +39,14 @@ using Tamsel::UI::Scripts::AdOutcome;
 using Tamsel::UI::Scripts::WinScreen;
 using Tamsel::UI::Scripts::CoinsBehaviour::Money;
 
-class AdsSceneTest : public testsupport::RuntimeTest {
+class AdsSceneTest : public testsupport::GameSceneFixture {
  protected:
   void SetUp() override {
-    RuntimeTest::SetUp();
+    GameSceneFixture::SetUp();
     Load();
   }
   void Load() {
-    content::RegisterScenes(Rt());
-    Rt().LoadSceneNow(content::kGameScene);
+    LoadGameScene(0, 0);
     consent = engine::FindObjectOfType<content::ConsentWindow>(true);
     adView = engine::FindObjectOfType<content::StandInAdView>(true);
     ASSERT_NE(consent, nullptr);
@@ -64,17 +62,9 @@ class AdsSceneTest : public testsupport::RuntimeTest {
     engine::InputSystem::Get().QueueTap(screen);
     Frames(2);
   }
-  void TapOn(engine::GameObject& object) { TapAt(engine::UiSystem::ScreenCenter(engine::RectTransform::Of(object))); }
+  using GameSceneFixture::TapOn;
   void TapOn(engine::Component& part) { TapOn(part.gameObject()); }
   engine::GameObject* Find(const std::string& name) { return GetScene().Find(name); }
-  /// The object `name` below `parent` (active or not), depth first.
-  static engine::GameObject* Below(engine::GameObject& parent, const std::string& name) {
-    for (engine::Transform* child : parent.transform().Children()) {
-      if (child->gameObject().Name() == name) return &child->gameObject();
-      if (engine::GameObject* found = Below(child->gameObject(), name)) return found;
-    }
-    return nullptr;
-  }
   static std::string LabelOf(engine::GameObject& object) {
     const auto* text = object.GetComponentInChildren<engine::Text>(true);
     return text != nullptr ? text->GetText() : "(no label)";
