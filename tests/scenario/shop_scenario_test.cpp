@@ -35,6 +35,7 @@
 
 namespace {
 
+using engine::Key;
 using engine::Vec3;
 using ResourceBehaviour::ResourceType;
 using UnitsBehaviour::PlayerType;
