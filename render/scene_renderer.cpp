@@ -193,9 +193,9 @@ engine::Status SceneRenderer::Init(const RenderQuality& quality) {
       {&_depthShader, "depth", Source(shaders::kInstanceInputs, shaders::kDepthVertex),
        Source(shaders::kDepthFragment)},
       {&_skyShader, "sky", Source("#define AT_FAR_PLANE\n", shaders::kFullscreenVertex), Source(shaders::kSkyFragment)},
-      {&_outlineShader, "outline", Source(shaders::kFullscreenVertex), Source(shaders::kOutlineFragment)},
   };
-  // The mesh programs come when first drawn (MeshShader): most frames use a few styles.
+  // The mesh programs come when first drawn (MeshShader): most frames use a few styles. The
+  // outline's comes with the first outline: a program costs the first frame a compile.
   for (const Program& p : programs) {
     auto built = Shader::Build(p.name, p.vertex, p.fragment);
     if (!built) return engine::Error{built.ErrorMessage()};
@@ -459,6 +459,16 @@ void SceneRenderer::CollectOutlines(const std::vector<OutlineRequest>& outlines,
 
 void SceneRenderer::OutlinePass(const SceneView& view, const Framebuffer& target) {
   if (_outlines.empty()) return;
+  if (_outlineShader.Id() == 0) {
+    if (_outlineTried) return;
+    _outlineTried = true;
+    auto built = Shader::Build("outline", Source(shaders::kFullscreenVertex), Source(shaders::kOutlineFragment));
+    if (!built) {
+      _buildError = engine::Error{built.ErrorMessage()};
+      return;
+    }
+    _outlineShader = std::move(built.Value());
+  }
   FramebufferLayout layout;
   layout.width = target.Width();
   layout.height = target.Height();

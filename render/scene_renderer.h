@@ -124,7 +124,8 @@ class SceneRenderer {
   std::array<Shader, kStyleCount> _meshShaders;  // one per surface style, Id 0 until built
   std::array<bool, kStyleCount> _styleTried{};
   engine::Status _buildError;
-  Shader _depthShader, _skyShader, _outlineShader;
+  Shader _depthShader, _skyShader, _outlineShader;  // the outline's built on first use
+  bool _outlineTried = false;
   Framebuffer _shadow, _mask;
   Framebuffer _picture, _pictureResolved;  // the scene below full scale, and resolved
   GLuint _instanceBuffer = 0;
