@@ -189,11 +189,23 @@ int main(int argc, char** argv) {
     windowOptions.vsync = o.screenshot.empty();  // a screenshot run need not wait for the display
     windowOptions.keepFrames = !o.screenshot.empty();  // its picture is read back exactly, on any driver
     windowOptions.runRecording = recordTo.string();
+    windowOptions.audio = o.screenshot.empty();
     if (replay) {
       // The recorded run's view, and no input but the recorded one.
       windowOptions.feedInput = false;
       windowOptions.width = replay->Header().screenWidth;
       windowOptions.height = replay->Header().screenHeight;
+    } else if (o.windowWidth > 0) {
+      windowOptions.width = o.windowWidth;
+      windowOptions.height = o.windowHeight;
+    } else {
+      // A screenshot keeps the default size unless told, so it is the same on every machine.
+      windowOptions.fitDisplay = o.screenshot.empty();
+    }
+    if (o.screenshot.empty() && !replay) {
+      // What a player can shrink it to: below this the portrait layout's text gets too small.
+      windowOptions.minWidth = 360;
+      windowOptions.minHeight = 640;
     }
     auto opened = render::GameWindow::Open(runtime, windowOptions);
     if (!opened) {

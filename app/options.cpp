@@ -71,7 +71,7 @@ std::string ProgramName() { return std::string(kName) + " " + BF_VERSION; }
 Parsed ParseCommandLine(int argc, const char* const* argv, const std::string& saveDir) {
   Options o;
   o.saveDir = saveDir;
-  std::string frames, levels, maxSeconds, timeScale, seed;
+  std::string frames, levels, maxSeconds, timeScale, seed, windowSize;
   CLI::App cli{"Bridgefall: mine, buy units, take the enemy's towers."};
   cli.name(kName);
   cli.add_flag("--headless", o.headless, "Run without a window, on the simulated clock");
@@ -100,6 +100,18 @@ Parsed ParseCommandLine(int argc, const char* const* argv, const std::string& sa
       ->expected(0, 1);
   cli.add_flag("--idle-player", o.idlePlayer,
                "A player who only starts each level and leaves the end screens (what a level gives away to nobody)");
+  cli.add_flag("--dev", o.dev, "Developer inputs: the right mouse button loses the level, F1 reloads the scene");
+  cli.add_option("--window-size", windowSize, "The window's size, WIDTHxHEIGHT (default: portrait, fitting the display)");
+  cli.footer(
+      "Controls:\n"
+      "  drag, WASD, arrow keys, gamepad left stick   walk\n"
+      "  tap / click                                  start the level; press buttons\n"
+      "  Space, Enter, gamepad A                      start the level; the win screen's plain claim\n"
+      "  1, 2, 3, gamepad X, Y, B                     the shop's unit buttons while the panel is shown\n"
+      "  Escape, gamepad Start, pause button          pause and resume (Resume, Settings, Quit)\n"
+      "  five quick taps on the top-right corner      the cheat menu\n"
+      "  F3 developer overlay, F11 fullscreen, F12 screenshot into the save folder\n"
+      "  with --dev: the right mouse button loses the level, F1 reloads the scene");
   Parsed parsed;
   try {
     cli.parse(argc, argv);
@@ -136,6 +148,19 @@ Parsed ParseCommandLine(int argc, const char* const* argv, const std::string& sa
     if (v) o.seed = *v;
     ok = v.has_value();
   }
+  if (ok && cli.count("--window-size") > 0) {
+    const size_t x = windowSize.find_first_of("xX");
+    std::string ignored;
+    const auto w = x == std::string::npos ? std::nullopt : Whole<int>("--window-size", windowSize.substr(0, x), 64, 16384, ignored);
+    const auto h = x == std::string::npos ? std::nullopt : Whole<int>("--window-size", windowSize.substr(x + 1), 64, 16384, ignored);
+    if (w && h) {
+      o.windowWidth = *w;
+      o.windowHeight = *h;
+    } else {
+      ok = false;
+      error = BadValue("--window-size", windowSize, "WIDTHxHEIGHT with each from 64 to 16384, e.g. 540x960");
+    }
+  }
   if (ok && o.saveDir.empty()) ok = false, error = std::string(kName) + ": --save-dir: the folder must not be empty";
   if (!ok) {
     parsed.exitCode = kRefused;
@@ -171,6 +196,11 @@ engine::RuntimeOptions RuntimeOptionsFor(const Options& o) {
   options.dataDir = o.dataDir;
   options.seed = o.seed;
   options.program = ProgramName();
+#ifdef NDEBUG
+  options.developerInputs = o.dev;
+#else
+  options.developerInputs = true;  // debug builds are for developers
+#endif
   return options;
 }
 

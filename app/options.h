@@ -40,6 +40,9 @@ struct Options {
   bool checkData = false;  // --check-data [DIR]
   std::string checkDataDir;
   bool idlePlayer = false;
+  bool dev = false;     // the developer inputs (always on in debug builds)
+  int windowWidth = 0;  // 0: the window fits the display (a screenshot: 540 x 960)
+  int windowHeight = 0;
 
   /// Whether the run ends by itself (a frame, level or game-time limit).
   bool Limited() const { return frames > 0 || levels > 0 || maxGameSeconds > 0; }

@@ -35,6 +35,7 @@ constexpr std::array<std::string_view, engine::kKeyCount> kKeyNames = {
     "RightAlt"};
 static_assert(kKeyNames.back() == "RightAlt", "a key was added to engine::Key: give it its name here");
 constexpr std::array<std::string_view, engine::kMouseButtonCount> kButtonNames = {"Left", "Right", "Middle"};
+constexpr std::array<std::string_view, engine::kGamepadButtonCount> kPadNames = {"South", "East", "West", "North", "Start", "Back"};
 constexpr std::array<std::string_view, 5> kPhaseNames = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
 
 template <size_t N>
@@ -107,6 +108,14 @@ void AppendInput(std::string& out, const InputEvent& e) {
       position();
       out += ']';
       return;
+    case InputEvent::Kind::GamepadButton:
+      out += "[\"pad\",\"";
+      out += e.code >= 0 && e.code < static_cast<int>(kPadNames.size()) ? kPadNames[static_cast<size_t>(e.code)] : "South";
+      out += e.value != 0 ? "\",1]" : "\",0]";
+      return;
+    case InputEvent::Kind::FocusLost:
+      out += "[\"focus-lost\"]";
+      return;
   }
 }
 
@@ -135,6 +144,12 @@ std::string ParseItem(const json& a, ReplayFrame::Item& item) {
   };
   if (kind == "key") return nameAndFlag(kKeyNames, InputEvent::Kind::Key);
   if (kind == "mouse") return nameAndFlag(kButtonNames, InputEvent::Kind::MouseButton);
+  if (kind == "pad") return nameAndFlag(kPadNames, InputEvent::Kind::GamepadButton);
+  if (kind == "focus-lost") {
+    if (a.size() != 1) return "focus-lost: expected [\"focus-lost\"]";
+    item.input.kind = InputEvent::Kind::FocusLost;
+    return "";
+  }
   if (kind == "pointer" || kind == "stick") {
     if (a.size() != 3 || !FinitePosition(a, 1, item.input.position)) return kind + ": expected two finite numbers";
     item.input.kind = kind == "pointer" ? InputEvent::Kind::MousePosition : InputEvent::Kind::GamepadStick;

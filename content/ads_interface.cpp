@@ -257,7 +257,7 @@ void AddAdsInterface(engine::Scene& scene) {
   GameObject& root = scene.CreateObject("AdsUI");
   auto& canvas = root.AddComponent<engine::Canvas>();
   canvas.SetReferenceResolution(kReference);
-  canvas.SetMatchWidthOrHeight(0.5f);
+  canvas.SetScaleMode(engine::CanvasScaleMode::Fit);  // never cut off, whatever the window's shape
   canvas.SetSortingOrder(kSortingOrder);
   // The ad goes over the consent window, should both ever be up.
   AddConsentWindow(scene, root);

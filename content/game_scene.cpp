@@ -7,6 +7,7 @@
 #include "engine/view/mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/key_shortcut.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "framework/flow/communicator.h"
@@ -19,6 +20,7 @@
 #include "content/level_scene.h"
 #include "content/palette.h"
 #include "content/pulse.h"
+#include "content/pause_scene.h"
 #include "content/resource_panel.h"
 #include "content/rewards_scene.h"
 #include "content/shop_panel.h"
@@ -34,6 +36,7 @@
 //   4. the ad manager and the rewards interface (wallet, coins, end screens, leaderboards,
 //      cheat menu), content/rewards_scene.cpp
 //   5. the consent window and the stand-in ad, over everything, content/ads_interface.cpp
+//   6. the pause overlay and its settings, over those too, content/pause_scene.cpp
 
 namespace content {
 
@@ -75,6 +78,9 @@ void AddStartScreen(engine::Scene& scene, engine::GameObject& root) {
   auto& area = screen.AddComponent<engine::Image>();
   area.SetColor(Vec4(0.0f, 0.0f, 0.0f, 0.0f));
   auto& tap = screen.AddComponent<Tamsel::UI::Scripts::TapToStart>();
+  auto& shortcut = screen.AddComponent<engine::KeyShortcut>();
+  shortcut.SetKeys({engine::Key::Space, engine::Key::Enter});
+  shortcut.SetGamepadButtons({engine::GamepadButton::South});
   engine::GameObject& level = Element(scene, "LevelNumber", screen, {0.5f, 0.75f}, {900.0f, 160.0f});
   tap.SetLevelNumberLabel(&Label(level, 110));
   // What to do, under the level label, beating gently until the tap.
@@ -116,7 +122,7 @@ void AddInterface(engine::Scene& scene) {
   engine::GameObject& root = scene.CreateObject("UI");
   auto& canvas = root.AddComponent<engine::Canvas>();
   canvas.SetReferenceResolution(kReference);
-  canvas.SetMatchWidthOrHeight(0.5f);
+  canvas.SetScaleMode(engine::CanvasScaleMode::Fit);  // never cut off, whatever the window's shape
   root.AddComponent<Tamsel::UI::Scripts::UIManager>();
   AddStartScreen(scene, root);
   AddInGameScreen(scene, root);
@@ -213,6 +219,7 @@ void BuildGameScene(engine::Scene& scene, const SceneOptions& options) {
   StackPanelsUnderEndScreens(scene);
   AddGuidance(scene, loader);
   AddAdsInterface(scene);  // its windows over everything
+  AddPauseInterface(scene);  // over those too
 }
 
 void RegisterScenes(engine::Runtime& runtime, SceneOptions options) {

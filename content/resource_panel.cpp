@@ -85,7 +85,7 @@ void AddResourcePanel(engine::Scene& scene) {
   GameObject& panel = scene.CreateObject("ResourcePanel");
   auto& canvas = panel.AddComponent<engine::Canvas>();
   canvas.SetReferenceResolution(kReference);
-  canvas.SetMatchWidthOrHeight(0.5f);
+  canvas.SetScaleMode(engine::CanvasScaleMode::Fit);  // never cut off, whatever the window's shape
   const ResourceType order[] = {ResourceType::Wood, ResourceType::Stone, ResourceType::Iron};
   for (int i = 0; i < 3; ++i) AddRow(scene, panel, order[i], i);
   panel.AddComponent<UnitsBehaviour::Player::BackPack>();

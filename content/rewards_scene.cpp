@@ -11,6 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/key_shortcut.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/view/camera.h"
@@ -147,6 +148,10 @@ GameObject& AddWinScreen(engine::Scene& scene, GameObject& root, const std::stri
       if (auto* w = win.Get()) w->NoThanks();
     });
   }
+  // The plain claim from the keyboard and the gamepad's bottom face button.
+  auto& shortcut = other->gameObject().AddComponent<engine::KeyShortcut>();
+  shortcut.SetKeys({engine::Key::Space, engine::Key::Enter});
+  shortcut.SetGamepadButtons({engine::GamepadButton::South});
   screenComponent.SetParts(&level, &reward, {&doubled, other}, {&hint});
   return screen;
 }
@@ -363,7 +368,7 @@ void AddRewardsInterface(engine::Scene& scene) {
   canvas.SetWorldCamera(&camera);
   canvas.SetPlaneDistance(10.0f);
   canvas.SetReferenceResolution(kReference);
-  canvas.SetMatchWidthOrHeight(0.5f);
+  canvas.SetScaleMode(engine::CanvasScaleMode::Fit);  // never cut off, whatever the window's shape
 
   // 2.
   GameObject& win = AddWinScreen(scene, root, "WinScreen", false);

@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/key_shortcut.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -57,12 +58,19 @@ struct ButtonLook {
 
 /// A unit button: the card (raw image) with the unit's picture, and below it the price with the
 /// icon of its resource. The price is the button's first label.
-Shop::ShopButton& AddButton(engine::Scene& scene, GameObject& strip, const ButtonLook& look, float x) {
+Shop::ShopButton& AddButton(engine::Scene& scene, GameObject& strip, const ButtonLook& look, float x, int index) {
   GameObject& object = scene.CreateObject(std::string(UnitsBehaviour::UnitTypeName(look.kind)) + "Button", &strip.transform());
   object.SetActive(false);  // wakes once its parts are in place
   Place(object, {0.5f, 0.5f}, {0.5f, 0.5f}, kButtonSize, {x, 0.0f});
   object.AddComponent<engine::Image>().SetColor(content::Palette::kUiButton);
   object.AddComponent<engine::Button>();
+  // 1, 2, 3 from the left, and the gamepad's left, top and right face buttons.
+  constexpr engine::Key kKeys[] = {engine::Key::Digit1, engine::Key::Digit2, engine::Key::Digit3};
+  constexpr engine::GamepadButton kPad[] = {engine::GamepadButton::West, engine::GamepadButton::North,
+                                            engine::GamepadButton::East};
+  auto& shortcut = object.AddComponent<engine::KeyShortcut>();
+  shortcut.SetKeys({kKeys[index]});
+  shortcut.SetGamepadButtons({kPad[index]});
 
   GameObject& card = Element(scene, "Card", object, {250.0f, 160.0f}, {0.0f, 40.0f});
   auto& raw = card.AddComponent<engine::RawImage>();
@@ -108,7 +116,7 @@ void AddShopPanel(engine::Scene& scene, LevelControl::LevelLoader& loader) {
   root.SetActive(false);  // the panel wakes once its buttons are in place
   auto& canvas = root.AddComponent<engine::Canvas>();
   canvas.SetReferenceResolution(kReference);
-  canvas.SetMatchWidthOrHeight(0.5f);
+  canvas.SetScaleMode(engine::CanvasScaleMode::Fit);  // never cut off, whatever the window's shape
 
   GameObject& strip = scene.CreateObject("Strip", &root.transform());
   auto& stripRect = Place(strip, {0.5f, 0.0f}, {0.5f, 0.0f}, kStripSize, {0.0f, kStripBottom});
@@ -118,7 +126,7 @@ void AddShopPanel(engine::Scene& scene, LevelControl::LevelLoader& loader) {
   back.SetRaycastTarget(false);  // presses between the buttons go through to the joystick
 
   const ButtonLook looks[] = {{UnitType::Archer, "bow"}, {UnitType::Warrior, "sword"}, {UnitType::Spearman, "spear"}};
-  for (int i = 0; i < 3; ++i) AddButton(scene, strip, looks[i], kButtonSpacing * static_cast<float>(i - 1));
+  for (int i = 0; i < 3; ++i) AddButton(scene, strip, looks[i], kButtonSpacing * static_cast<float>(i - 1), i);
 
   auto& panel = root.AddComponent<Shop::ShopButtons>();
   panel._levelLoader = &loader;

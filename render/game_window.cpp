@@ -11,18 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/audio_output.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
 #include "engine/core/screen.h"
+#include "engine/core/settings.h"
 #include "engine/input/input_system.h"
 #include "engine/input/joystick.h"
 #include "engine/ui/ui_system.h"
 #include "engine/view/camera.h"
 #include "engine/view/device_feedback.h"
+#include "engine/view/display_options.h"
 #include "engine/view/mesh_renderer.h"
 #include "engine/view/outline.h"
 #include "engine/view/render_settings.h"
+#include "render/audio_device.h"
 #include "render/dev_overlay.h"
 #include "render/framebuffer.h"
 #include "render/gl.h"
@@ -77,6 +82,8 @@ Image ReadFrame(const Framebuffer& picture, Framebuffer& resolved) {
 struct GameWindow::Impl {
   engine::Runtime* runtime = nullptr;
   std::unique_ptr<Window> window;
+  std::unique_ptr<AudioDevice> audio;
+  bool rememberPlacement = false;  // a window the player placed, not one of a given size
   std::unique_ptr<SceneRenderer> scene;
   ImGuiLayer imgui;
   DevOverlay overlay;
@@ -111,6 +118,8 @@ struct GameWindow::Impl {
   void BuildView(SceneView& view, engine::Camera*& camera) const;
   std::vector<OutlineRequest> CollectOutlines() const;
   void DrawUi(engine::Camera* camera, int height);
+  void DrawFrameRate();
+  void SavePlacement();
   void OnRumble(const engine::RumbleRequest& rumble);
   void TakeF12Screenshot();
 };
@@ -137,7 +146,10 @@ void GameWindow::Impl::Input() {
     const bool imguiWants = imgui.ProcessEvent(event);
     if (feedInput) input.Handle(event, imguiWants, game, width, height, pixelsPerPoint);
     switch (event.type) {
-      case SDL_QUIT: runtime->RequestQuit(); break;
+      case SDL_QUIT:
+        SavePlacement();
+        runtime->RequestQuit();
+        break;
       case SDL_KEYDOWN:
         if (!imguiWants && event.key.repeat == 0) HandleKey(event.key);
         break;
@@ -203,11 +215,35 @@ void GameWindow::Impl::DrawUi(engine::Camera* camera, int height) {
   for (const engine::Joystick* joystick : engine::FindObjectsOfType<engine::Joystick>()) painter.DrawJoystick(*joystick);
 }
 
+void GameWindow::Impl::DrawFrameRate() {
+  const auto* options = runtime->FindService<engine::DisplayOptions>();
+  if (options == nullptr || !options->FrameRateOverlay() || overlay.Visible()) return;
+  const std::string text = std::to_string(static_cast<int>(info.framesPerSecond + 0.5)) + " FPS";
+  ImFont* font = imgui.ToolFont();
+  const float size = font != nullptr ? font->FontSize : ImGui::GetFontSize();
+  const ImVec2 at(8.0f, ImGui::GetIO().DisplaySize.y - size - 8.0f);
+  ImDrawList* draw = ImGui::GetForegroundDrawList();
+  draw->AddText(font, size, ImVec2(at.x + 1, at.y + 1), IM_COL32(0, 0, 0, 200), text.c_str());
+  draw->AddText(font, size, at, IM_COL32(255, 255, 255, 255), text.c_str());
+}
+
+void GameWindow::Impl::SavePlacement() {
+  if (!rememberPlacement || window->Fullscreen() || window->Minimized()) return;
+  const WindowPlacement p = window->Placement();
+  if (p.width <= 0 || p.height <= 0) return;
+  engine::Prefs& prefs = runtime->GetPrefs();
+  engine::settings::kWindowX.Set(prefs, p.x);
+  engine::settings::kWindowY.Set(prefs, p.y);
+  engine::settings::kWindowWidth.Set(prefs, p.width);
+  engine::settings::kWindowHeight.Set(prefs, p.height);
+}
+
 void GameWindow::Impl::OnRumble(const engine::RumbleRequest& rumble) {
   input.Rumble(rumble.lowFrequency, rumble.highFrequency, static_cast<int>(rumble.duration * 1000.0f));
 }
 
 void GameWindow::Impl::Render() {
+  if (audio) audio->Pump(engine::AudioOutput::Get());  // minimised too: the sound goes on
   if (failed) return;
   const Clock::time_point renderStart = Clock::now();
   info.physicsMilliseconds = physicsRan ? Milliseconds(inputEnd, physicsEnd) : 0.0;
@@ -256,6 +292,7 @@ void GameWindow::Impl::Render() {
   info.drawCalls = scene->Stats().drawCalls;
   info.instances = scene->Stats().instances;
   overlay.Draw(info, scene->Stats());
+  DrawFrameRate();
   const auto drawing = panels;  // a panel may add or remove panels while it draws
   for (const auto& panel : drawing) panel.second();
   target.Bind();
@@ -289,9 +326,18 @@ void GameWindow::Impl::TakeF12Screenshot() {
 
 GameWindow::GameWindow(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 
-engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& runtime, const WindowOptions& options) {
+engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& runtime, const WindowOptions& given) {
   auto impl = std::make_unique<Impl>();
   impl->runtime = &runtime;
+  WindowOptions options = given;
+  if (options.fitDisplay && !options.remembered) {
+    const engine::Prefs& prefs = runtime.GetPrefs();
+    namespace settings = engine::settings;
+    const WindowPlacement saved{settings::kWindowX.Get(prefs), settings::kWindowY.Get(prefs),
+                                settings::kWindowWidth.Get(prefs), settings::kWindowHeight.Get(prefs)};
+    if (saved.width > 0 && saved.height > 0) options.remembered = saved;
+  }
+  impl->rememberPlacement = options.fitDisplay;
   impl->keepFrames = options.keepFrames;
   impl->feedInput = options.feedInput;
   impl->runRecording = options.runRecording;
@@ -311,6 +357,7 @@ engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& ru
   if (engine::Status s = impl->imgui.Init(impl->window->Handle(), impl->window->GlContext()); !s)
     return engine::Error{s.ErrorMessage()};
   impl->overlay.SetFont(impl->imgui.ToolFont());
+  if (options.audio) impl->audio = AudioDevice::Open();
 
   int width = 0, height = 0;
   impl->window->DrawableSize(width, height);
@@ -329,6 +376,7 @@ engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& ru
 }
 
 GameWindow::~GameWindow() {
+  _impl->SavePlacement();
   for (int id : _impl->handlers) _impl->runtime->RemovePhaseHandler(id);
   _impl->rumbles.Reset();
   // Impl's members go in reverse order: the GL objects first, the window and its context last.
@@ -349,6 +397,8 @@ int GameWindow::AddPanel(std::function<void()> draw) {
 void GameWindow::RemovePanel(int id) {
   std::erase_if(_impl->panels, [id](const auto& panel) { return panel.first == id; });
 }
+
+WindowPlacement GameWindow::Placement() const { return _impl->window->Placement(); }
 
 bool GameWindow::DeveloperOverlay() const { return _impl->overlay.Visible(); }
 void GameWindow::SetDeveloperOverlay(bool visible) { _impl->overlay.SetVisible(visible); }

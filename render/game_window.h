@@ -4,6 +4,9 @@
 // developer windows (Phase::Render). Closing it asks the runtime to quit.
 //
 // Keys of its own: F3 developer overlay, F11 fullscreen, F12 screenshot into the save folder.
+// A window opened to fit the display (WindowOptions::fitDisplay) comes back where the player
+// left it: its placement is kept in the settings. With WindowOptions::audio it also plays the
+// engine's audio output.
 // This header is free of SDL, OpenGL and ImGui, so app/ can include it.
 
 #include <filesystem>
@@ -53,6 +56,9 @@ class GameWindow {
   /// ImGui function, so the code that adds one lives in render/.
   int AddPanel(std::function<void()> draw);
   void RemovePanel(int id);
+
+  /// Where the window stands now, in window coordinates.
+  WindowPlacement Placement() const;
 
   bool DeveloperOverlay() const;
   void SetDeveloperOverlay(bool visible);

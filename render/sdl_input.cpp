@@ -52,6 +52,18 @@ bool MapButton(Uint8 button, engine::MouseButton& out) {
   }
 }
 
+bool MapGamepadButton(Uint8 button, engine::GamepadButton& out) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: out = engine::GamepadButton::South; return true;
+    case SDL_CONTROLLER_BUTTON_B: out = engine::GamepadButton::East; return true;
+    case SDL_CONTROLLER_BUTTON_X: out = engine::GamepadButton::West; return true;
+    case SDL_CONTROLLER_BUTTON_Y: out = engine::GamepadButton::North; return true;
+    case SDL_CONTROLLER_BUTTON_START: out = engine::GamepadButton::Start; return true;
+    case SDL_CONTROLLER_BUTTON_BACK: out = engine::GamepadButton::Back; return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 engine::Key KeyFromSdl(int32_t keycode) { return MapKey(keycode); }
@@ -126,6 +138,18 @@ void SdlInput::Handle(const SDL_Event& event, bool uiCaptured, engine::InputSyst
       if (event.type == SDL_FINGERUP) _fingers.erase(event.tfinger.fingerId);
       break;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      if (event.cbutton.which != _gamepadId) break;
+      engine::GamepadButton button;
+      if (!MapGamepadButton(event.cbutton.button, button)) break;
+      input.FeedGamepadButton(button, event.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        input.FeedFocusLost();
+      break;
     case SDL_CONTROLLERDEVICEADDED:
       if (_gamepad == nullptr) {
         _gamepad = SDL_GameControllerOpen(event.cdevice.which);

@@ -1,7 +1,7 @@
 #pragma once
 // SDL's input events into the engine's input: keys, the mouse (both buttons and the middle
-// one), touches as pointers, and the first gamepad's left stick. Also plays rumble on that
-// gamepad.
+// one), touches as pointers, the first gamepad's left stick and buttons, and the window losing
+// the focus or being minimised. Also plays rumble on that gamepad.
 
 #include <cstdint>
 #include <map>

@@ -106,8 +106,12 @@ void UiPainter::Begin(ImDrawList* drawList, const ImGuiLayer* fonts, float scree
 
 void UiPainter::Draw(const UiDrawItem& item) {
   if (item.color.a <= 0.002f) return;
+  if (item.clipped)
+    _drawList->PushClipRect(ImVec2(item.clipMin.x * _scale, (_screenHeight - item.clipMax.y) * _scale),
+                            ImVec2(item.clipMax.x * _scale, (_screenHeight - item.clipMin.y) * _scale), true);
   if (item.kind == engine::UiDrawKind::Text) DrawText(item);
   else DrawImage(item);
+  if (item.clipped) _drawList->PopClipRect();
 }
 
 void UiPainter::FillScreen(const Polygon& screen, Vec4 color) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,6 +42,37 @@ bool Set(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
+// The remembered placement while it still fits one display, else portrait (9:16) at most
+// kFitHeight of the first display's usable height and width, centred.
+WindowPlacement ChoosePlacement(const WindowOptions& options) {
+  auto atLeastMinimum = [&options](WindowPlacement p) {
+    p.width = std::max(p.width, options.minWidth);
+    p.height = std::max(p.height, options.minHeight);
+    return p;
+  };
+  if (options.remembered && options.remembered->width > 0 && options.remembered->height > 0) {
+    const WindowPlacement r = atLeastMinimum(*options.remembered);
+    const SDL_Point centre{r.x + r.width / 2, r.y + r.height / 2};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect usable;
+      if (SDL_GetDisplayUsableBounds(i, &usable) != 0) continue;
+      if (SDL_PointInRect(&centre, &usable) && r.width <= usable.w && r.height <= usable.h) return r;
+    }
+  }
+  SDL_Rect usable{0, 0, options.width, options.height};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+    return atLeastMinimum({SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height});
+  int height = static_cast<int>(usable.h * Window::kFitHeight);
+  int width = height * 9 / 16;
+  if (width > static_cast<int>(usable.w * Window::kFitHeight)) {
+    width = static_cast<int>(usable.w * Window::kFitHeight);
+    height = width * 16 / 9;
+  }
+  const WindowPlacement fitted = atLeastMinimum({0, 0, width, height});
+  return {usable.x + (usable.w - fitted.width) / 2, usable.y + (usable.h - fitted.height) / 2, fitted.width,
+          fitted.height};
+}
+
 }  // namespace
 
 engine::Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
@@ -74,11 +106,16 @@ engine::Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& option
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const WindowPlacement place = options.fitDisplay
+                                    ? ChoosePlacement(options)
+                                    : WindowPlacement{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                                      options.height};
   std::unique_ptr<Window> window(new Window());
-  window->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     options.width, options.height, flags);
+  window->_window = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
   if (window->_window == nullptr)
     return engine::Error{std::string("cannot create the window (") + SDL_GetError() + ")"};
+  if (options.minWidth > 0 || options.minHeight > 0)
+    SDL_SetWindowMinimumSize(window->_window, std::max(options.minWidth, 1), std::max(options.minHeight, 1));
   window->_context = SDL_GL_CreateContext(window->_window);
   if (window->_context == nullptr)
     return engine::Error{std::string("OpenGL 3.3 core is not available (") + SDL_GetError() + ")"};
@@ -112,6 +149,15 @@ bool Window::Fullscreen() const { return (SDL_GetWindowFlags(_window) & SDL_WIND
 void Window::SetFullscreen(bool fullscreen) {
   SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
+
+WindowPlacement Window::Placement() const {
+  WindowPlacement p;
+  SDL_GetWindowPosition(_window, &p.x, &p.y);
+  SDL_GetWindowSize(_window, &p.width, &p.height);
+  return p;
+}
+
+bool Window::Minimized() const { return (SDL_GetWindowFlags(_window) & SDL_WINDOW_MINIMIZED) != 0; }
 
 void Window::Swap() { SDL_GL_SwapWindow(_window); }
 

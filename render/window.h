@@ -12,11 +12,25 @@ struct SDL_Window;
 
 namespace render {
 
+/// Where a window stands on the desktop, in window coordinates.
+struct WindowPlacement {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct WindowOptions {
   std::string title = "Bridgefall";
-  /// Portrait, like the phone the game was laid out for.
+  /// Portrait, like the phone the game was laid out for. Used as given unless fitDisplay.
   int width = 540;
   int height = 960;
+  /// Choose the size: `remembered` if it still lies on a display and fits it, else portrait at
+  /// about kFitHeight of the display's usable height, centred.
+  bool fitDisplay = false;
+  std::optional<WindowPlacement> remembered;
+  /// The smallest size the player can make it (0: none).
+  int minWidth = 0;
+  int minHeight = 0;
+  /// Play sound on the default audio device (the game; tests stay silent).
+  bool audio = false;
   bool vsync = true;
   bool fullscreen = false;
   /// Not shown on the desktop (tests and benchmarks still render offscreen).
@@ -37,6 +51,8 @@ struct WindowOptions {
 
 class Window {
  public:
+  static constexpr double kFitHeight = 0.9;
+
   /// Fails with one line that names the cause, "no display ..." when there is no display.
   static engine::Result<std::unique_ptr<Window>> Open(const WindowOptions& options);
   ~Window();
@@ -49,6 +65,9 @@ class Window {
   void DrawableSize(int& width, int& height) const;
   bool Fullscreen() const;
   void SetFullscreen(bool fullscreen);
+  /// Size and position in window coordinates, as the player left them.
+  WindowPlacement Placement() const;
+  bool Minimized() const;
   void Swap();
 
  private:

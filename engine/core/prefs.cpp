@@ -241,7 +241,7 @@ bool WriteAll(int fd, const std::string& data) {
 Status Prefs::Save() {
   if (!_dirty || _file.empty()) return Status::Success();
   nlohmann::json j = nlohmann::json::object();
-  for (const auto& [key, v] : _values) std::visit([&](const auto& x) { j[key] = x; }, v);
+  for (const auto& entry : _values) std::visit([&](const auto& x) { j[entry.first] = x; }, entry.second);
   const std::string text = j.dump(2) + "\n";
 
   const fs::path dir = _file.has_parent_path() ? _file.parent_path() : fs::path(".");

@@ -156,7 +156,8 @@ void Runtime::AdvanceClocks() {
   ++_frameCount;
   _unscaledDeltaTime = real;
   _unscaledTime += real;
-  _deltaTime = std::min(std::min(real, kMaxDeltaTime) * _timeScale, kMaxStepsPerFrame * kFixedDeltaTime);
+  if (!_paused) _unpausedTime += real;
+  _deltaTime = _paused ? 0.0 : std::min(std::min(real, kMaxDeltaTime) * _timeScale, kMaxStepsPerFrame * kFixedDeltaTime);
   _gameTime += _deltaTime;
   Log::SetGameTime(_gameTime);
 }
@@ -196,6 +197,12 @@ void Runtime::Frame() {
   }
 }
 
+void Runtime::SetPaused(bool paused) {
+  if (paused == _paused) return;
+  _paused = paused;
+  OnPauseChanged.Invoke(paused);
+}
+
 void Runtime::RunFrames(int count) {
   for (int i = 0; i < count && !_quit; ++i) Frame();
 }
@@ -204,7 +211,7 @@ void Runtime::RunFor(double seconds) {
   const double end = _gameTime + seconds;
   do {
     Frame();
-  } while (_gameTime + 1e-9 < end && !_quit);
+  } while (_gameTime + 1e-9 < end && !_quit && !_paused);
 }
 
 // --- Routines -------------------------------------------------------------------------------

@@ -17,8 +17,9 @@
 //  11. scheduled destruction, freeing, scene loading, preference saving
 //
 // Game time advances by the frame's delta (capped at 0.1 s) times the time scale, and by no more
-// than kMaxStepsPerFrame physics steps, so a large time scale cannot stall a frame. The simulated
-// clock (headless) makes every frame exactly 1/60 s; it owns the date-time too (LocalNow).
+// than kMaxStepsPerFrame physics steps, so a large time scale cannot stall a frame; it does not
+// advance at all while the game is paused. The simulated clock (headless) makes every frame
+// exactly 1/60 s; it owns the date-time too (LocalNow).
 
 #include <chrono>
 #include <cstdint>
@@ -31,6 +32,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
 
@@ -49,6 +51,9 @@ struct RuntimeOptions {
   std::filesystem::path dataDir;
   uint64_t seed = 0x5eedULL;
   bool logToFile = true;
+  /// The developer inputs (a forced loss, a scene reload) answer. On in tests; the game turns
+  /// them on with --dev and in debug builds.
+  bool developerInputs = true;
   /// Named with the version on the log's "run start:" line.
   std::string program = "bridgefall";
   /// When set, gives every frame's unscaled delta in seconds, in place of either clock (a
@@ -90,7 +95,8 @@ class Runtime {
   /// Runs one frame.
   void Frame();
   void RunFrames(int count);
-  /// Runs frames until `seconds` of game time have passed (at least one frame).
+  /// Runs frames until `seconds` of game time have passed (at least one frame); stops early
+  /// while the game is paused, whose frames pass no game time.
   void RunFor(double seconds);
   void RequestQuit() { _quit = true; }
   bool QuitRequested() const { return _quit; }
@@ -101,6 +107,9 @@ class Runtime {
   double DeltaTime() const { return _inFixedStep ? kFixedDeltaTime : _deltaTime; }
   double UnscaledTime() const { return _unscaledTime; }
   double UnscaledDeltaTime() const { return _unscaledDeltaTime; }
+  /// Unscaled seconds of the frames that ran while not paused: the player's own time, for
+  /// timers that must wait out a pause but not a slow motion (a shown ad's watch time).
+  double UnpausedTime() const { return _unpausedTime; }
   double RealtimeSinceStartup() const;
   double FixedTime() const { return _fixedTime; }
   double TimeScale() const { return _timeScale; }
@@ -112,6 +121,15 @@ class Runtime {
   /// frame deltas or datesFollowFrames), so a headless
   /// level's seconds are its frames' and never run backwards; otherwise the system clock.
   std::chrono::system_clock::time_point LocalNow() const;
+
+  /// Pausing stops game time from the next frame on: no physics steps, game-time waits and
+  /// tweens stand still, DeltaTime() reads 0. Frames still run, so Update, the UI, unscaled
+  /// waits and unscaled tweens go on. Resuming continues from the same game time, as if the
+  /// paused frames had never been. Independent of the time scale, which the game keeps.
+  void SetPaused(bool paused);
+  bool Paused() const { return _paused; }
+  /// Raised when SetPaused changes the state, with the new state.
+  Event<bool> OnPauseChanged;
 
   // Services.
   template <class T>
@@ -188,11 +206,12 @@ class Runtime {
 
   std::vector<Wait> _fixedWaits, _frameWaits, _endWaits;
 
-  double _gameTime = 0, _deltaTime = 0, _unscaledTime = 0, _unscaledDeltaTime = 0;
+  double _gameTime = 0, _deltaTime = 0, _unscaledTime = 0, _unscaledDeltaTime = 0, _unpausedTime = 0;
   double _fixedTime = 0, _timeScale = 1;
   int64_t _frameCount = 0;
   bool _inFixedStep = false;
   bool _quit = false;
+  bool _paused = false;
   std::chrono::system_clock::time_point _launchedAt;
   int64_t _startTicks = 0;
   int64_t _lastTicks = 0;

@@ -21,6 +21,8 @@ void InputSystem::BeginFrameIfNew() {
   _keyUp.fill(false);
   _mouseDown.fill(false);
   _mouseUp.fill(false);
+  _padDown.fill(false);
+  _focusLost = false;
   std::erase_if(_touches,
                 [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (Touch& t : _touches) {
@@ -141,6 +143,26 @@ void InputSystem::FeedGamepadStick(Vec2 stick) {
   _gamepadStick = length > 1.0f ? stick / length : stick;
 }
 
+Vec2 InputSystem::GamepadLeftStick() const {
+  return glm::length(_gamepadStick) < _gamepadDeadZone ? Vec2(0.0f) : _gamepadStick;
+}
+
+void InputSystem::SetGamepadDeadZone(float deadZone) { _gamepadDeadZone = std::clamp(deadZone, 0.0f, 1.0f); }
+
+void InputSystem::FeedGamepadButton(GamepadButton button, bool pressed) {
+  BeginFrameIfNew();
+  const size_t i = Index(button);
+  if (pressed && !_padHeld[i]) _padDown[i] = true;
+  _padHeld[i] = pressed;
+  if (_observer) _observer({InputEvent::Kind::GamepadButton, static_cast<int>(button), pressed ? 1 : 0});
+}
+
+void InputSystem::FeedFocusLost() {
+  BeginFrameIfNew();
+  _focusLost = true;
+  if (_observer) _observer({InputEvent::Kind::FocusLost, 0, 0});
+}
+
 void InputSystem::Feed(const InputEvent& e) {
   switch (e.kind) {
     case InputEvent::Kind::Key:
@@ -159,6 +181,13 @@ void InputSystem::Feed(const InputEvent& e) {
       return;
     case InputEvent::Kind::GamepadStick:
       FeedGamepadStick(e.position);
+      return;
+    case InputEvent::Kind::GamepadButton:
+      if (e.code >= 0 && e.code < static_cast<int>(kGamepadButtonCount))
+        FeedGamepadButton(static_cast<GamepadButton>(e.code), e.value != 0);
+      return;
+    case InputEvent::Kind::FocusLost:
+      FeedFocusLost();
       return;
   }
 }
@@ -228,6 +257,15 @@ void InputSystem::QueuePointerUp(int pointerId, int delayFrames) {
 void InputSystem::QueueTap(Vec2 position, int pointerId, int delayFrames) {
   QueuePointerDown(position, pointerId, delayFrames);
   QueuePointerUp(pointerId, delayFrames);
+}
+
+void InputSystem::QueueGamepadTap(GamepadButton button, int delayFrames) {
+  Queue(delayFrames, [button](InputSystem& in) { in.FeedGamepadButton(button, true); });
+  Queue(delayFrames + 1, [button](InputSystem& in) { in.FeedGamepadButton(button, false); });
+}
+
+void InputSystem::QueueFocusLost(int delayFrames) {
+  Queue(delayFrames, [](InputSystem& in) { in.FeedFocusLost(); });
 }
 
 void InputSystem::QueueGamepadStick(Vec2 stick, int delayFrames) {

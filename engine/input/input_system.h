@@ -52,9 +52,9 @@ struct PointerEvent {
 
 /// One platform input as it was fed: what a recording keeps and a replay feeds again.
 struct InputEvent {
-  enum class Kind : uint8_t { Key, MouseButton, MousePosition, Touch, GamepadStick };
+  enum class Kind : uint8_t { Key, MouseButton, MousePosition, Touch, GamepadStick, GamepadButton, FocusLost };
   Kind kind = Kind::Key;
-  /// The key, the mouse button or the touch's finger id.
+  /// The key, the mouse button, the touch's finger id or the gamepad button.
   int code = 0;
   /// Pressed (1) or released (0); for a touch, its TouchPhase.
   int value = 0;
@@ -87,8 +87,17 @@ class InputSystem : public Service {
   /// Touches on the screen this frame; one that ended this frame is still listed (phase Ended
   /// or Canceled) until the next frame.
   const std::vector<Touch>& Touches() const { return _touches; }
-  /// The left stick of the gamepad, +y up (away from the player), length at most 1.
-  Vec2 GamepadLeftStick() const { return _gamepadStick; }
+  /// The left stick of the gamepad, +y up (away from the player): how far it is pushed, length
+  /// at most 1, and 0 while its tilt is shorter than GamepadDeadZone() (sticks rarely rest at
+  /// exactly 0).
+  Vec2 GamepadLeftStick() const;
+  float GamepadDeadZone() const { return _gamepadDeadZone; }
+  /// Default 0.2.
+  void SetGamepadDeadZone(float deadZone);
+  bool GamepadHeld(GamepadButton b) const { return _padHeld[Index(b)]; }
+  bool GamepadDown(GamepadButton b) const { return _padDown[Index(b)]; }
+  /// The window lost the keyboard focus or was minimised in this frame.
+  bool FocusLost() const { return _focusLost; }
   /// Whether the pointer is pressed, and where it is.
   bool PointerHeld(int pointerId) const;
   std::optional<Vec2> PointerPosition(int pointerId) const;
@@ -100,6 +109,8 @@ class InputSystem : public Service {
   /// Began, Moved, Ended or Canceled (Stationary is what a touch becomes by itself).
   void FeedTouch(int fingerId, TouchPhase phase, Vec2 position);
   void FeedGamepadStick(Vec2 stick);
+  void FeedGamepadButton(GamepadButton button, bool pressed);
+  void FeedFocusLost();
   int AddFeeder(Feeder feeder);
   void RemoveFeeder(int id);
   /// The Feed* call that `event` describes.
@@ -121,6 +132,9 @@ class InputSystem : public Service {
   /// Press and release at `position` within one frame: a click.
   void QueueTap(Vec2 position, int pointerId = kMousePointerId, int delayFrames = 0);
   void QueueGamepadStick(Vec2 stick, int delayFrames = 0);
+  /// Pressed in the next frame, released in the frame after it.
+  void QueueGamepadTap(GamepadButton button, int delayFrames = 0);
+  void QueueFocusLost(int delayFrames = 0);
   size_t QueuedCount() const { return _queue.size(); }
 
   /// Returns an id for RemovePointerListener. Safe to add or remove while an event is out.
@@ -158,6 +172,9 @@ class InputSystem : public Service {
   Vec2 _mousePosition{0.0f};
   std::vector<Touch> _touches;
   Vec2 _gamepadStick{0.0f};
+  float _gamepadDeadZone = 0.2f;
+  std::array<bool, kGamepadButtonCount> _padHeld{}, _padDown{};
+  bool _focusLost = false;
   std::function<void(const InputEvent&)> _observer;
   std::vector<std::pair<int, Feeder>> _feeders;
   std::vector<Queued> _queue;

@@ -26,7 +26,7 @@ Vec2 Joystick::Direction() const {
   const Vec2 keys{held(Key::D, Key::RightArrow) - held(Key::A, Key::LeftArrow),
                   held(Key::W, Key::UpArrow) - held(Key::S, Key::DownArrow)};
   if (keys != Vec2(0.0f)) return Shape(keys, 0.0f);
-  return Shape(in.GamepadLeftStick(), _gamepadDeadZone);
+  return Shape(in.GamepadLeftStick(), 0.0f);
 }
 
 float Joystick::Radius() const {
@@ -35,7 +35,6 @@ float Joystick::Radius() const {
 }
 
 void Joystick::SetDeadZone(float deadZone) { _deadZone = std::clamp(deadZone, 0.0f, 1.0f); }
-void Joystick::SetGamepadDeadZone(float deadZone) { _gamepadDeadZone = std::clamp(deadZone, 0.0f, 1.0f); }
 
 void Joystick::Release() {
   _pointerId.reset();

@@ -2,7 +2,7 @@
 // The floating on-screen joystick. A press anywhere that no UI element claims (see
 // InputSystem) puts the stick's centre under the finger; dragging away from it tilts the stick,
 // fully at Radius() pixels. Without a drag, WASD or the arrow keys, then the gamepad's left
-// stick, tilt it instead. All three feed the same two axes, each in [-1, 1], with the tilt's
+// stick (as far as the input system reports it pushed, past its dead zone), tilt it instead. All three feed the same two axes, each in [-1, 1], with the tilt's
 // length at most 1 (so a diagonal reads about 0.707 on both axes).
 //
 // The stick works only while the component is enabled and its object active; otherwise both
@@ -45,9 +45,6 @@ class Joystick : public Component {
   /// Drag tilts shorter than this read 0. Default 0.
   float DeadZone() const { return _deadZone; }
   void SetDeadZone(float deadZone);
-  /// Gamepad stick tilts shorter than this read 0 (sticks rarely rest at exactly 0). Default 0.2.
-  float GamepadDeadZone() const { return _gamepadDeadZone; }
-  void SetGamepadDeadZone(float deadZone);
 
  protected:
   void OnEnable() override;
@@ -63,7 +60,6 @@ class Joystick : public Component {
   Vec2 _drag{0.0f};  // the drag's tilt, length at most 1, before the dead zone
   float _radius = 0.0f;
   float _deadZone = 0.0f;
-  float _gamepadDeadZone = 0.2f;
 };
 
 }  // namespace engine

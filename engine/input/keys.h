@@ -22,6 +22,11 @@ inline constexpr size_t kKeyCount = static_cast<size_t>(Key::Count);
 enum class MouseButton { Left = 0, Right = 1, Middle = 2, Count };
 inline constexpr size_t kMouseButtonCount = static_cast<size_t>(MouseButton::Count);
 
+/// A gamepad's buttons the game reads, by position: South is the bottom face button (A on most
+/// pads), East the right one, West the left one, North the top one.
+enum class GamepadButton { South, East, West, North, Start, Back, Count };
+inline constexpr size_t kGamepadButtonCount = static_cast<size_t>(GamepadButton::Count);
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 /// The pointer id of the mouse's primary button; touches use their finger id (0 and up).

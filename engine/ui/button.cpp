@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -34,6 +35,7 @@ Vec4 Button::CurrentTint() const {
 
 bool Button::Press() {
   if (!IsInteractable()) return false;
+  if (auto* ui = Runtime::Current().FindService<UiSystem>()) ui->OnAnyButtonClick.Invoke();
   OnClick.Invoke();
   return true;
 }

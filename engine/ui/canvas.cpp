@@ -22,9 +22,18 @@ void Canvas::SetReferenceResolution(Vec2 resolution) { _referenceResolution = gl
 void Canvas::SetMatchWidthOrHeight(float match) { _match = std::clamp(match, 0.0f, 1.0f); }
 
 float Canvas::ScaleFactor() const {
-  const float logWidth = std::log2(static_cast<float>(Screen::Width()) / _referenceResolution.x);
-  const float logHeight = std::log2(static_cast<float>(Screen::Height()) / _referenceResolution.y);
-  return std::exp2(logWidth + (logHeight - logWidth) * _match);
+  const float byWidth = static_cast<float>(Screen::Width()) / _referenceResolution.x;
+  const float byHeight = static_cast<float>(Screen::Height()) / _referenceResolution.y;
+  float scale;
+  if (_scaleMode == CanvasScaleMode::Fit) {
+    scale = std::min(byWidth, byHeight);
+  } else {
+    const float logWidth = std::log2(byWidth);
+    const float logHeight = std::log2(byHeight);
+    scale = std::exp2(logWidth + (logHeight - logWidth) * _match);
+  }
+  const auto* ui = Runtime::Current().FindService<UiSystem>();
+  return ui != nullptr ? scale * ui->UserScale() : scale;
 }
 
 Camera* Canvas::EventCamera() const {
@@ -78,7 +87,10 @@ void Canvas::ApplyLayout() {
   }
   const Vec2 screen{static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
   const float scale = ScaleFactor();
-  const Vec2 size = screen / scale;
+  Vec2 size = screen / scale;
+  // Fit: a screen wider than the reference's shape keeps the layout in a centred column.
+  if (_scaleMode == CanvasScaleMode::Fit)
+    size.x = std::min(size.x, size.y * _referenceResolution.x / _referenceResolution.y);
   rect.SetRootSize(size);
 
   // World pose and world scale of the canvas, such that its rect covers the screen.
@@ -99,7 +111,9 @@ void Canvas::ApplyLayout() {
     position = ct.Position() + ct.Forward() * _planeDistance + ct.Right() * offset.x + ct.Up() * offset.y;
   } else {
     worldScale = scale;
-    position = {pivot.x * screen.x, pivot.y * screen.y, 0.0f};
+    // The rect centred on the screen (it covers it, or a centred column of it).
+    const Vec2 at = screen * 0.5f + (pivot - Vec2(0.5f)) * size * scale;
+    position = {at.x, at.y, 0.0f};
   }
 
   Transform& t = transform();

@@ -9,6 +9,12 @@
 // then the screen's size divided by that scale, so a 540 × 960 screen gives a scale of 0.5 and
 // a 1080 × 1920 canvas.
 //
+// In the Fit mode the scale is the largest that keeps the whole reference rect on the screen,
+// so nothing laid out inside it is ever cut off; a screen wider than the reference's shape
+// gets the reference's width, centred (a portrait layout in a landscape window), and a
+// taller one the full height. Either scale is multiplied by the UI system's user scale
+// (UiSystem::SetUserScale).
+//
 // Render modes:
 //   ScreenSpaceOverlay  world space is screen pixels (origin bottom-left, y up); drawn over
 //                       everything else.
@@ -29,6 +35,7 @@ class GameObject;
 class RectTransform;
 
 enum class CanvasRenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
+enum class CanvasScaleMode { MatchWidthOrHeight, Fit };
 
 class Canvas : public Component {
  public:
@@ -44,6 +51,8 @@ class Canvas : public Component {
   void SetReferenceResolution(Vec2 resolution);
   float MatchWidthOrHeight() const { return _match; }
   void SetMatchWidthOrHeight(float match);
+  CanvasScaleMode ScaleMode() const { return _scaleMode; }
+  void SetScaleMode(CanvasScaleMode mode) { _scaleMode = mode; }
   int SortingOrder() const { return _sortingOrder; }
   void SetSortingOrder(int order) { _sortingOrder = order; }
 
@@ -73,6 +82,7 @@ class Canvas : public Component {
   float _planeDistance = 100.0f;
   Vec2 _referenceResolution{1080.0f, 1920.0f};
   float _match = 0.0f;
+  CanvasScaleMode _scaleMode = CanvasScaleMode::MatchWidthOrHeight;
   int _sortingOrder = 0;
 };
 

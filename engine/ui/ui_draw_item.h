@@ -27,6 +27,10 @@ struct UiDrawItem {
   std::array<Vec2, 4> corners{};
   /// Axis-aligned bounds of the corners.
   Vec2 min{0.0f}, max{0.0f};
+  /// Set when the element's canvas covers only part of the screen (a portrait column in a
+  /// landscape window): nothing of it is drawn outside [clipMin, clipMax], screen pixels.
+  bool clipped = false;
+  Vec2 clipMin{0.0f}, clipMax{0.0f};
   /// Screen pixels per reference unit, along the rect's vertical edge.
   float pixelsPerUnit = 1.0f;
 

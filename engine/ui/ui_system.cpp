@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -159,6 +160,16 @@ std::vector<UiDrawItem> UiSystem::BuildDrawList() {
     for (size_t i = 0; i < 4; ++i) item.corners[i] = ToScreen(e.canvas, world[i]);
     item.min = glm::min(glm::min(item.corners[0], item.corners[1]), glm::min(item.corners[2], item.corners[3]));
     item.max = glm::max(glm::max(item.corners[0], item.corners[1]), glm::max(item.corners[2], item.corners[3]));
+    if (e.canvas->ScaleMode() == CanvasScaleMode::Fit) {
+      // What slides out of a column narrower than the screen stays out of sight.
+      const auto column = ScreenCorners(e.canvas->Rect());
+      const Vec2 low = glm::min(column[0], column[2]), high = glm::max(column[0], column[2]);
+      if (low.x > 0.5f || high.x < static_cast<float>(Screen::Width()) - 0.5f) {
+        item.clipped = true;
+        item.clipMin = low;
+        item.clipMax = high;
+      }
+    }
     const Transform& t = g.transform();
     item.pixelsPerUnit = glm::length(ToScreen(e.canvas, t.TransformPoint({0.0f, 1.0f, 0.0f})) -
                                      ToScreen(e.canvas, t.TransformPoint({0.0f, 0.0f, 0.0f})));
@@ -209,6 +220,31 @@ bool UiSystem::OnPointer(const PointerEvent& event) {
       return false;
   }
   return false;
+}
+
+void UiSystem::SetUserScale(float scale) { _userScale = std::clamp(scale, 0.25f, 4.0f); }
+
+bool UiSystem::TapIfOnTop(const GameObject& expected, Vec2 screen) {
+  // Only where a finger could land: on the screen, and inside the element's canvas (a portrait
+  // column in a landscape window shows nothing outside it).
+  if (screen.x < 0 || screen.y < 0 || screen.x >= static_cast<float>(Screen::Width()) ||
+      screen.y >= static_cast<float>(Screen::Height()))
+    return false;
+  if (const Canvas* canvas = Canvas::RootOf(expected)) {
+    const auto column = ScreenCorners(canvas->Rect());
+    const Vec2 low = glm::min(column[0], column[2]), high = glm::max(column[0], column[2]);
+    if (screen.x < low.x || screen.x > high.x || screen.y < low.y || screen.y > high.y) return false;
+  }
+  Graphic* hit = Raycast(screen);
+  if (hit == nullptr) return false;
+  const Transform* t = &hit->transform();
+  while (t != nullptr && &t->gameObject() != &expected) t = t->Parent();
+  if (t == nullptr) return false;
+  PointerEvent event{PointerEvent::Type::Down, kKeyPointerId, screen};
+  OnPress(event, hit->gameObject());
+  event.type = PointerEvent::Type::Up;
+  OnRelease(event);
+  return true;
 }
 
 void UiSystem::OnPress(const PointerEvent& event, GameObject& target) {

@@ -19,6 +19,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
@@ -61,6 +62,20 @@ class UiSystem : public Service {
   /// The middle of those corners: where a tap lands on the element.
   static Vec2 ScreenCenter(const RectTransform& rect);
 
+  /// A tap at `screen` that goes through only if the point is on the screen and on the
+  /// element's canvas, and the top-most raycast target there is `expected` or below it: the press and the release at once, with the notices a pointer's
+  /// tap would give (pointer id kKeyPointerId). Whatever covers `expected` (a pause overlay, a
+  /// panel) takes nothing either. Returns whether the tap went through.
+  bool TapIfOnTop(const GameObject& expected, Vec2 screen);
+  static constexpr int kKeyPointerId = -2;
+
+  /// A factor on every canvas's scale (the player's UI size), clamped to [0.25, 4]. Default 1.
+  float UserScale() const { return _userScale; }
+  void SetUserScale(float scale);
+
+  /// Raised by every button's click, before its own bindings (for a click sound).
+  Event<> OnAnyButtonClick;
+
   /// Presses under way (pointers that went down on a UI target and have not let go).
   size_t ActivePressCount() const { return _presses.size(); }
 
@@ -87,6 +102,7 @@ class UiSystem : public Service {
   int _pointerListener = 0;
   std::vector<Handle<Canvas>> _canvases;
   std::vector<Press> _presses;
+  float _userScale = 1.0f;
 };
 
 }  // namespace engine

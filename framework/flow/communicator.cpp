@@ -4,6 +4,7 @@
 #include "engine/core/runtime.h"
 #include "framework/flow/level_info_container.h"
 #include "kits/haptics/haptics.h"
+#include "kits/sound/sound_kit.h"
 
 namespace Tamsel::Scripts {
 
@@ -38,6 +39,7 @@ void Communicator::StartLevel() { OnGameStart.Invoke(); }
 
 void Communicator::Lose() {
   kits::haptics::Haptics::Play(kits::haptics::HapticType::Failure);
+  kits::sound::SoundKit::Play(kits::sound::Cue::LoseSting);
   OnLoose.Invoke();
 }
 
@@ -45,6 +47,7 @@ void Communicator::Win() {
   if (auto* wallet = engine::FindObjectOfType<IWallet>())
     wallet->Add(UI::Scripts::CoinsBehaviour::MoneyType::Virtual, kWinCoins, false);
   kits::haptics::Haptics::Play(kits::haptics::HapticType::Success);
+  kits::sound::SoundKit::Play(kits::sound::Cue::WinSting);
   OnWin.Invoke();
 }
 

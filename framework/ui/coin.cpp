@@ -5,6 +5,7 @@
 #include "engine/core/runtime.h"
 #include "engine/motion/tween.h"
 #include "framework/flow/utils.h"
+#include "kits/sound/sound_kit.h"
 
 namespace Tamsel::UI::Scripts::CoinsBehaviour {
 
@@ -33,6 +34,7 @@ void Coin::FlyToWallet() {
 }
 
 void Coin::Arrive() {
+  kits::sound::SoundKit::Play(kits::sound::Cue::CoinToWallet);
   OnGetCoin.Invoke(_moneyAmount);
   OnGetCoin.Clear();
   engine::Destroy(gameObject());

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "game/battle/arrow.h"
+#include "kits/sound/sound_kit.h"
 
 namespace UnitsBehaviour::Units {
 
@@ -27,6 +28,7 @@ void Archer::Attack(IDamageable* enemy) {
   arrow->transform().SetParent(nullptr, true);
   _arrow.Reset();
   // A damage table without the target's kind: the arrow is let go but never shot.
+  kits::sound::SoundKit::Play(kits::sound::Cue::ArrowRelease);
   if (auto damage = DamageFor(*enemy)) arrow->SetTarget(enemy, *damage);
 }
 

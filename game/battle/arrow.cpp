@@ -4,6 +4,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/transform.h"
 #include "engine/motion/tween.h"
+#include "kits/sound/sound_kit.h"
 
 namespace Weapons {
 
@@ -27,6 +28,7 @@ void Arrow::MoveTo(UnitsBehaviour::IDamageable* enemy) {
 }
 
 void Arrow::Land() {
+  kits::sound::SoundKit::Play(kits::sound::Cue::ArrowLand);
   if (UnitsBehaviour::IDamageable* target = _target.Get()) target->TakeDamage(_damage);
   engine::Destroy(gameObject());
 }

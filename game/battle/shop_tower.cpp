@@ -10,6 +10,7 @@
 #include "game/battle/unit_info.h"
 #include "game/battle/unit_spawner.h"
 #include "game/player/back_pack.h"
+#include "kits/sound/sound_kit.h"
 
 namespace BattleBehaviour {
 
@@ -97,9 +98,11 @@ void ShopTower::TakeDamage(int damage) {
   }
   if (_currentHealth <= 0) {
     _currentHealth = 0;
+    kits::sound::SoundKit::Play(kits::sound::Cue::TowerFall);
     Die();
     return;
   }
+  kits::sound::SoundKit::Play(kits::sound::Cue::TowerHit);
   if (engine::Random::Value() > kEffectThreshold) {
     if (_effectsOnHit.empty()) {
       engine::Log::Error("tower \"", gameObject().Name(), "\" has no hit effects to show");

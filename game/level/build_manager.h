@@ -1,5 +1,6 @@
 #pragma once
 // A developer key: F1 loads the game scene anew, which rebuilds everything from the scene data.
+// Only with the developer inputs on (RuntimeOptions::developerInputs).
 // The persisted progress is untouched.
 
 #include "engine/core/component.h"

@@ -51,6 +51,9 @@ void LevelLoader::OnDestroy() {
 }
 
 void LevelLoader::Update() {
+  // A developer input: a player right-clicks by habit.
+  const engine::Runtime& runtime = engine::Runtime::Current();
+  if (!runtime.Options().developerInputs || runtime.Paused()) return;
   if (engine::Input::GetMouseButtonDown(1)) Communicator::Instance().Lose();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/physics/physics.h"
 #include "game/player/resource_point.h"
 #include "kits/haptics/haptics.h"
+#include "kits/sound/sound_kit.h"
 
 namespace UnitsBehaviour::Player {
 
@@ -62,12 +63,24 @@ engine::Routine Mining::WatchForResources() {
   }
 }
 
+namespace {
+kits::sound::Cue ImpactCue(ResourceType type) {
+  switch (type) {
+    case ResourceType::Iron: return kits::sound::Cue::ImpactIron;
+    case ResourceType::Stone: return kits::sound::Cue::ImpactStone;
+    case ResourceType::Wood: return kits::sound::Cue::ImpactWood;
+  }
+  return kits::sound::Cue::ImpactStone;
+}
+}  // namespace
+
 void Mining::HitResource() {
   engine::GameObject* head = _head.Get();
   engine::Transform& target = head != nullptr ? head->transform() : transform();
   for (ResourcePoint* point : GetAllResourcesInPoint()) {
     if (!point->CanMine()) continue;
     kits::haptics::Haptics::Play(kits::haptics::HapticType::LightImpact);
+    kits::sound::SoundKit::Play(ImpactCue(point->ResourceType));
     point->Mine(1, target);
   }
 }

@@ -7,6 +7,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/player/back_pack.h"
+#include "kits/sound/sound_kit.h"
 
 namespace ResourceBehaviour {
 
@@ -31,6 +32,7 @@ engine::Routine MiningPiece::MovePart(engine::Vec3 direction) {
 
   if (UnitsBehaviour::Player::BackPack* backPack = UnitsBehaviour::Player::BackPack::Instance.Get())
     backPack->Add(ResourceType, 1);
+  kits::sound::SoundKit::Play(kits::sound::Cue::PieceToBackpack);
   engine::Destroy(gameObject());
 }
 

@@ -6,6 +6,7 @@
 #include "game/battle/shop_tower.h"
 #include "game/battle/unit_info.h"
 #include "kits/haptics/haptics.h"
+#include "kits/sound/sound_kit.h"
 
 namespace Shop {
 
@@ -37,6 +38,7 @@ engine::Routine BuyingProcessor::PartsSpawner(std::shared_ptr<const UnitInfo> un
     engine::Tween::Jump(piece.transform(), to, kJumpPower, 1, kFlightTime)
         .OnComplete([shopTower, pieceHandle, unitInfo, last] {
           if (ShopTower* arrived = shopTower.Get()) {
+            kits::sound::SoundKit::Play(kits::sound::Cue::PurchaseKnock);
             arrived->OnCollectResource();
             if (last) arrived->SpawnUnit(unitInfo->UnitType);
           }

@@ -19,7 +19,8 @@ AdSdk::~AdSdk() { _runtime.RemovePhaseHandler(_phaseHandler); }
 
 AdSdk& AdSdk::Instance() { return engine::Runtime::Current().GetService<AdSdk>(); }
 
-double AdSdk::Now() const { return _runtime.UnscaledTime(); }
+// A pause stops the stand-in network's clock: a shown ad's watch time, like the game, waits.
+double AdSdk::Now() const { return _runtime.UnpausedTime(); }
 
 void AdSdk::SetSdkKey(const std::string& key) {
   _calls.emplace_back("SetSdkKey");

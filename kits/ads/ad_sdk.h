@@ -71,15 +71,15 @@ enum class Notice { Loaded, LoadFailed, Displayed, Clicked, ReceivedReward, Reve
 struct SdkBehaviour {
   /// Off: loads and shows are recorded and nothing else happens; tests raise the notices.
   bool automatic = true;
-  /// Unscaled seconds from InitializeSdk to the initialised notice.
+  /// Unscaled seconds (pauses not counted) from InitializeSdk to the initialised notice.
   double initializeSeconds = 0.0;
   /// What the initialised notice reports; a new user's state is not known.
   ConsentDialogState consentDialogState = ConsentDialogState::Unknown;
   /// Share of loads that fill, 0 to 1, spread evenly (0.5: every second load fills).
   double fillRate = 1.0;
-  /// Unscaled seconds from a load request to its loaded or load-failed notice.
+  /// Unscaled seconds (pauses not counted) from a load request to its loaded or load-failed notice.
   double loadSeconds = 0.5;
-  /// Unscaled seconds a shown ad stays on screen before it is hidden.
+  /// Unscaled seconds (pauses not counted) a shown ad stays on screen before it is hidden.
   double watchSeconds = 5.0;
   /// A rewarded viewer watches to the end: the reward notice comes right before hidden.
   /// Off: hidden comes without it (closed early).

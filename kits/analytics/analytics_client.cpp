@@ -127,8 +127,8 @@ void AnalyticsClient::WriteJournal() {
 
 engine::Status AnalyticsClient::ReportEvent(const std::string& name, const EventParams& params, bool durable) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : params)
-    std::visit([&object, &key](const auto& v) { object[key] = v; }, value);
+  for (const auto& param : params)
+    std::visit([&object, &param](const auto& v) { object[param.first] = v; }, param.second);
   Pending event;
   try {
     // Dumping checks the texts: an event that could never be stored is refused now, not at a send.

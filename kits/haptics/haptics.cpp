@@ -11,6 +11,7 @@ Haptics::Haptics(engine::Runtime& runtime)
 Haptics& Haptics::Get() { return engine::Runtime::Current().GetService<Haptics>(); }
 
 void Haptics::Pulse(HapticType type) {
+  if (!_enabled) return;
   const HapticPulse pulse{type, _runtime.FrameCount(), _runtime.UnscaledTime()};
   _pulses.push_back(pulse);
   if (_pulses.size() > kRecordLimit) _pulses.pop_front();

@@ -56,6 +56,12 @@ class Haptics : public engine::Service {
   explicit Haptics(engine::Runtime& runtime);
   static Haptics& Get();
 
+  /// Vibration off (the player's setting): pulses are neither recorded, nor announced, nor
+  /// shaken, as on a phone whose vibration is switched off. Shakes asked for directly (a
+  /// feedback preset's camera step) still happen: they are a picture, not a vibration.
+  void SetEnabled(bool enabled) { _enabled = enabled; }
+  bool Enabled() const { return _enabled; }
+
   /// Plays a pulse of `type` on the current runtime's haptics.
   static void Play(HapticType type) { Get().Pulse(type); }
   void Pulse(HapticType type);
@@ -86,6 +92,7 @@ class Haptics : public engine::Service {
   std::deque<HapticPulse> _pulses;
   std::deque<CameraShakeRequest> _shakes;
   std::array<size_t, 5> _counts{};
+  bool _enabled = true;
 };
 
 }  // namespace kits::haptics

@@ -60,6 +60,9 @@ TEST_F(GameProgram, BadOptionsEndWithOneShortLineAndStatusTwo) {
       {{"--seed", "12z"}, "--seed"},
       {{"--seed", "-3"}, "--seed"},
       {{"--bogus"}, "--bogus"},
+      {{"--window-size", "540"}, "--window-size"},
+      {{"--window-size", "12x12"}, "--window-size"},
+      {{"--window-size", "540x960x2"}, "--window-size"},
       {{"--headless", "--screenshot", "shot.png"}, "--screenshot"},
       {{"--headless", "--json", "--verbose"}, "--verbose"},
   };
@@ -93,6 +96,15 @@ struct BadData {
 };
 
 void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+TEST_F(GameProgram, TheHelpListsEveryControlAndTheDeveloperInputsOption) {
+  const GameRun run = RunGame({"--help"}, dir);
+  EXPECT_EQ(run.status, 0);
+  for (const char* control : {"WASD", "gamepad left stick", "Space, Enter, gamepad A", "1, 2, 3, gamepad X, Y, B",
+                              "Escape, gamepad Start", "five quick taps", "F3", "F11", "F12", "--dev", "--window-size",
+                              "right mouse button", "F1 reloads"})
+    EXPECT_NE(run.out.find(control), std::string::npos) << control;
+}
 
 TEST_F(GameProgram, RefusedDataEndsWithTheRefusalAndStatusTwoAndTouchesNoSave) {
   const fs::path source = fs::path(BF_SOURCE_DIR) / "content" / "data";

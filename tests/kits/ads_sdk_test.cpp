@@ -157,6 +157,18 @@ TEST_F(AdSdkTest, ARewardedShowIsDisplayedThenRewardedAndHiddenWhenTheViewEnds) 
   }
 }
 
+TEST_F(AdSdkTest, AShownAdsWatchTimeWaitsWhileTheGameIsPaused) {
+  Sdk().SetAdReady(AdFormat::Rewarded, kId, true);
+  Sdk().ShowRewardedAd(kId);
+  Frames(60);  // half of its two seconds
+  engine::Runtime::Current().SetPaused(true);
+  Frames(600);
+  EXPECT_EQ(rewarded.lines, (std::vector<std::string>{"Displayed 1"})) << "ten seconds paused, not yet hidden";
+  engine::Runtime::Current().SetPaused(false);
+  Frames(70);
+  EXPECT_EQ(rewarded.lines, (std::vector<std::string>{"Displayed 1", "Reward 720", "Hidden 720"}));
+}
+
 TEST_F(AdSdkTest, TheViewerClosesOrClicksTheAdOnScreen) {
   // Frame numbers: the show at frame 0, the viewer's call in frame `at`, delivered in the next.
   struct Case {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
+#include "engine/view/device_feedback.h"
 #include "kits/haptics/feedback_player.h"
 #include "kits/haptics/haptics.h"
 #include "runtime_fixture.h"
@@ -131,4 +132,26 @@ TEST_F(FeedbackPlayerTest, LandingPresetShakesTheCamera) {
   ASSERT_EQ(Haptics::Get().Shakes().size(), 1u);
   Frames(2);
   EXPECT_NE(Haptics::Get().ShakeOffset(), Vec3(0.0f));
+}
+
+TEST_F(HapticsTest, WithVibrationOffNothingIsFeltRecordedOrShaken) {
+  int announced = 0, rumbled = 0;
+  Haptics::Get().OnPulse.Subscribe(this, [&](const HapticPulse&) { ++announced; });
+  DeviceFeedback::Get().OnRumble.Subscribe(this, [&](const RumbleRequest&) { ++rumbled; });
+  Haptics::Get().SetEnabled(false);
+  for (HapticType type : {HapticType::Success, HapticType::Failure, HapticType::LightImpact, HapticType::MediumImpact,
+                          HapticType::RigidImpact})
+    Haptics::Play(type);
+  Frames(1);
+  EXPECT_EQ(announced, 0);
+  EXPECT_EQ(rumbled, 0) << "no gamepad rumble";
+  EXPECT_EQ(Haptics::Get().TotalCount(), 0u);
+  EXPECT_TRUE(Haptics::Get().Shakes().empty()) << "a pulse's own shake is part of the vibration";
+  EXPECT_EQ(Haptics::Get().ShakeOffset(), Vec3(0.0f));
+
+  Haptics::Get().SetEnabled(true);
+  Haptics::Play(HapticType::Failure);
+  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(rumbled, 1);
+  EXPECT_EQ(Haptics::Get().Count(HapticType::Failure), 1u);
 }

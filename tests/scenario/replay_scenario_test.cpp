@@ -18,6 +18,7 @@
 #include "engine/core/data.h"
 #include "engine/core/prefs.h"
 #include "engine/core/screen.h"
+#include "engine/input/input_system.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -56,7 +57,8 @@ class ReplayScenario : public ::testing::Test {
 
   /// The bot plays `frames` frames on a fresh save folder while the run is recorded. `delta` gives
   /// each frame's length (a window's uneven frames); `resizeAt` frame, the view changes size.
-  RunResult Record(int frames, std::function<double(int64_t)> delta = {}, int resizeAt = -1) {
+  RunResult Record(int frames, std::function<double(int64_t)> delta = {}, int resizeAt = -1,
+                   std::function<void(int)> inputs = {}) {
     const fs::path save = root / "recorded";
     engine::RuntimeOptions options;
     options.saveDir = save;
@@ -82,6 +84,7 @@ class ReplayScenario : public ::testing::Test {
       runtime.LoadSceneNow(content::kGameScene);
       for (int i = 0; i < frames; ++i) {
         if (i == resizeAt) engine::Screen::SetSize(720, 1280);
+        if (inputs) inputs(i);
         runtime.Frame();
       }
       recorder.Value()->Finish();
@@ -148,6 +151,21 @@ TEST_F(ReplayScenario, UnevenFramesAndAResizedViewPlayBackTheSame) {
   auto windowish = [](int64_t f) { return f % 97 == 0 ? 0.09 : 1.0 / 60.0 + 0.004 * std::sin(static_cast<double>(f)); };
   const RunResult recorded = Record(40 * kSecond, windowish, 10 * kSecond);
   ASSERT_FALSE(recorded.events.empty());
+  ExpectSameRun(recorded, Replay());
+}
+
+TEST_F(ReplayScenario, GamepadButtonsAndAFocusLossPlayBackTheSame) {
+  // The bottom face button starts the level, Start pauses and resumes it, the focus goes.
+  const RunResult recorded = Record(8 * kSecond, {}, -1, [](int frame) {
+    auto& in = engine::InputSystem::Get();
+    if (frame == 30) in.QueueGamepadTap(engine::GamepadButton::South);
+    if (frame == 2 * kSecond) in.QueueGamepadTap(engine::GamepadButton::Start);
+    if (frame == 2 * kSecond + 40) in.QueueFocusLost();
+    if (frame == 4 * kSecond) in.QueueGamepadTap(engine::GamepadButton::Start);
+  });
+  const std::string text = ReadFile(recording);
+  EXPECT_NE(text.find("[\"pad\",\"Start\",1]"), std::string::npos);
+  EXPECT_NE(text.find("[\"focus-lost\"]"), std::string::npos);
   ExpectSameRun(recorded, Replay());
 }
 

@@ -32,6 +32,7 @@
 #include "game/shop/shop_buttons.h"
 #include "game/shop/shop_item.h"
 #include "kits/haptics/haptics.h"
+#include "kits/sound/sound_kit.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -177,6 +178,49 @@ TEST_F(ShopScenario, TheCharacterBuysAnArcherAtItsTower) {
   EXPECT_FALSE(tower->_tower->GetComponent<engine::Outline>()->Enabled());
   Rt().RunFor(0.6);
   EXPECT_FLOAT_EQ(panel->_shopPanel->AnchoredPosition().y, panel->HiddenYPos());
+}
+
+TEST_F(ShopScenario, KeysOneToThreeBuyWhileThePanelIsShownAndEveryLandingPieceKnocks) {
+  In().QueueKeyTap(Key::Space);  // the start screen's tap
+  Frames(2);
+  ASSERT_TRUE(Character().ActiveSelf()) << "Space started the level";
+  Rt().RunFor(2.0);
+  auto* panel = Shop::ShopButtons::Instance.Get();
+  auto* loader = engine::FindObjectOfType<LevelControl::LevelLoader>();
+  BattleBehaviour::ShopTower* tower = nullptr;
+  for (auto* t : loader->GameLevel->gameObject().GetComponentsInChildren<BattleBehaviour::ShopTower>())
+    if (t->PlayerType == PlayerType::Player) tower = t;
+  ASSERT_NE(tower, nullptr);
+  Shop::ShopButton* archer = nullptr;
+  for (const auto& b : panel->Buttons())
+    if (b->UnitInfo->UnitType == UnitType::Archer) archer = b.Get();
+  ASSERT_NE(archer, nullptr);
+  const int price = archer->UnitInfo->Price;
+  BackPack::Instance->Add(ResourceType::Wood, 3 * price);
+  auto& sounds = kits::sound::SoundKit::Get();
+  // Every piece of a purchase leaves the character with a rigid pulse, one at a time.
+  auto launched = [] { return kits::haptics::Haptics::Get().Count(kits::haptics::HapticType::RigidImpact); };
+  const double flights = 0.3 * (price - 1) + 1.1;  // the last piece has landed
+
+  // Hidden, the panel's keys do nothing.
+  In().QueueKeyTap(Key::Digit1);
+  Rt().RunFor(flights);
+  EXPECT_EQ(launched(), 0u);
+
+  panel->Show(tower, engine::FindObjectOfType<Shop::BuyingProcessor>(true));
+  Rt().RunFor(0.6);
+  In().QueueKeyTap(Key::Digit1);  // the archer, the first button from the left
+  In().QueueKeyTap(Key::Digit2, 2);  // the warrior's and the spearman's keys: not offered here
+  In().QueueKeyTap(Key::Digit3, 4);
+  Rt().RunFor(flights);
+  EXPECT_EQ(launched(), static_cast<size_t>(price)) << "one archer bought";
+  EXPECT_EQ(sounds.Count(kits::sound::Cue::PurchaseKnock), static_cast<size_t>(price)) << "one knock per landing piece";
+
+  panel->Hide();
+  Rt().RunFor(0.6);
+  In().QueueKeyTap(Key::Digit1);
+  Rt().RunFor(flights);
+  EXPECT_EQ(launched(), static_cast<size_t>(price)) << "slid away, the key does nothing";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The preference store: round trip, unreadable files, and never a half-written file.
+// The preference store: round trip, unreadable files, never a half-written file, and the
+// settings' ranges checked on reading.
 
 #include <fstream>
 #include <sstream>
@@ -8,6 +9,7 @@
 
 #include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
+#include "engine/core/settings.h"
 #include "runtime_fixture.h"
 
 using namespace engine;
@@ -86,6 +88,42 @@ TEST_F(PrefsTest, NothingIsWrittenUntilSomethingChanges) {
   Prefs::Current().DeleteKey("absent");
   Frames(1);
   EXPECT_FALSE(fs::exists(File()));
+}
+
+TEST_F(PrefsTest, SettingsOutsideTheirRangesOrOfAnotherTypeAreDroppedOnReading) {
+  struct Case {
+    const char* json;  // the stored value of the volume setting
+    bool kept;         // read as it is; else dropped, and the setting reads its fallback
+  };
+  const Case cases[] = {
+      {"0", true},      {"100", true},    {"55", true},  // inside 0..100
+      {"101", false},   {"-1", false},    {"50.5", false}, {"\"loud\"", false},
+      {"true", false},  {"9999999999", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    runtime.reset();
+    std::ofstream(File()) << "{\"" << settings::kVolume.key << "\": " << c.json << ", \"money\": 7}";
+    testsupport::LogCapture log;
+    runtime = std::make_unique<Runtime>(options);
+    EXPECT_EQ(Prefs::Current().HasKey(settings::kVolume.key), c.kept);
+    EXPECT_EQ(settings::kVolume.Get(Prefs::Current()), c.kept ? std::stoi(c.json) : settings::kVolume.fallback);
+    EXPECT_EQ(log.Count("is not a whole number from 0 to 100"), c.kept ? 0 : 1);
+    EXPECT_EQ(Prefs::Current().GetInt("money"), 7) << "the rest of the file is read";
+  }
+  // Every setting's range is known to the reader, and its fallback lies inside it.
+  for (const IntSetting& s : settings::All()) {
+    SCOPED_TRACE(s.key);
+    const PrefsRule* rule = Prefs::RuleOf(s.key);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->kind, PrefsRule::Kind::Int);
+    EXPECT_EQ(rule->minimum, s.min);
+    EXPECT_EQ(rule->maximum, s.max);
+    EXPECT_TRUE(s.Contains(s.fallback));
+  }
+  // Setting clamps into the range.
+  settings::kVolume.Set(Prefs::Current(), 250);
+  EXPECT_EQ(Prefs::Current().GetInt(settings::kVolume.key), 100);
 }
 
 // A value that breaks its key's rule is dropped alone: the file is copied aside first, one

@@ -141,3 +141,44 @@ TEST_F(InputStateTest, MousePressAndMovesBecomePointerEvents) {
   using T = PointerEvent::Type;
   EXPECT_EQ(events, (std::vector<std::pair<T, Vec2>>{{T::Down, {5, 5}}, {T::Move, {8, 9}}, {T::Up, {8, 9}}}));
 }
+
+TEST_F(InputStateTest, GamepadButtonsAndAFocusLossAreDownForOneFrame) {
+  struct Seen {
+    bool startDown, startHeld, southDown, focusLost;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  Rt().AddPhaseHandler(Phase::Tweens, [&] {
+    seen.push_back({In().GamepadDown(GamepadButton::Start), In().GamepadHeld(GamepadButton::Start),
+                    In().GamepadDown(GamepadButton::South), In().FocusLost()});
+  });
+  In().QueueGamepadTap(GamepadButton::Start);
+  In().QueueFocusLost(1);
+  Frames(3);
+  const std::vector<Seen> expected = {{true, true, false, false}, {false, false, false, true}, {false, false, false, false}};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(InputStateTest, TheStickReportsHowFarItIsPushedPastItsDeadZone) {
+  struct Case {
+    float deadZone;
+    Vec2 stick;
+    Vec2 reported;
+  };
+  const Case cases[] = {
+      {0.2f, {0.1f, 0.1f}, {0.0f, 0.0f}},   // resting drift
+      {0.2f, {0.3f, 0.0f}, {0.3f, 0.0f}},   // past it: as far as it is pushed
+      {0.2f, {0.0f, -0.9f}, {0.0f, -0.9f}},
+      {0.2f, {3.0f, 4.0f}, {0.6f, 0.8f}},   // longer than 1 is cut to 1
+      {0.5f, {0.3f, 0.3f}, {0.0f, 0.0f}},
+      {0.0f, {0.05f, 0.0f}, {0.05f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.deadZone << " (" << c.stick.x << ", " << c.stick.y << ")");
+    In().SetGamepadDeadZone(c.deadZone);
+    In().QueueGamepadStick(c.stick);
+    Frames(1);
+    EXPECT_NEAR(In().GamepadLeftStick().x, c.reported.x, 1e-6f);
+    EXPECT_NEAR(In().GamepadLeftStick().y, c.reported.y, 1e-6f);
+  }
+}

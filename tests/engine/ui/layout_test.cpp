@@ -62,6 +62,41 @@ TEST_F(CanvasLayoutTest, ReferenceResolutionScalesToTheScreen) {
   }
 }
 
+TEST_F(CanvasLayoutTest, FitKeepsTheWholeReferenceOnTheScreenAndALandscapeLayoutInACentredColumn) {
+  struct Case {
+    int width, height;
+    float userScale;
+    float scale;
+    Vec2 canvasSize;
+    ScreenRect onScreen;
+  };
+  const Case cases[] = {
+      {540, 960, 1.0f, 0.5f, {1080, 1920}, {{0, 0}, {540, 960}}},
+      {360, 960, 1.0f, 1.0f / 3.0f, {1080, 2880}, {{0, 0}, {360, 960}}},   // narrow: the width fits
+      {1080, 2400, 1.0f, 1.0f, {1080, 2400}, {{0, 0}, {1080, 2400}}},      // a tall phone: more height
+      {1280, 720, 1.0f, 0.375f, {1080, 1920}, {{437.5f, 0}, {842.5f, 720}}},  // landscape: a column
+      {540, 960, 0.8f, 0.4f, {1350, 2400}, {{0, 0}, {540, 960}}},           // a smaller UI
+  };
+  Canvas& canvas = MakeCanvas();
+  canvas.SetScaleMode(CanvasScaleMode::Fit);
+  auto& corner = MakeElement("corner", canvas, {0, 0}, {100, 100});
+  corner.Rect().SetAnchors({1, 1}, {1, 1});
+  corner.Rect().SetAnchoredPosition({-50, -50});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.userScale);
+    Screen::SetSize(c.width, c.height);
+    UiSystem::Get().SetUserScale(c.userScale);
+    UiSystem::Get().UpdateLayout();
+    EXPECT_NEAR(canvas.ScaleFactor(), c.scale, 1e-4f);
+    ExpectVec2Near(canvas.Rect().Size(), c.canvasSize, 0.01f);
+    const ScreenRect r = ScreenRectOf(canvas.Rect());
+    ExpectVec2Near(r.min, c.onScreen.min, 0.01f);
+    ExpectVec2Near(r.max, c.onScreen.max, 0.01f);
+    // The top-right corner element stays in the column's corner, inside the screen.
+    ExpectVec2Near(ScreenRectOf(corner.Rect()).max, c.onScreen.max, 0.01f);
+  }
+}
+
 TEST_F(CanvasLayoutTest, AnchorsPlaceElementsOnTheScreen) {
   struct Case {
     const char* name;

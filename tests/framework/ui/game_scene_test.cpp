@@ -12,12 +12,14 @@
 #include "engine/core/prefs.h"
 #include "engine/core/screen.h"
 #include "engine/input/input_system.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "framework/flow/communicator.h"
 #include "framework/flow/level_info_container.h"
 #include "framework/ui/in_game_screen.h"
 #include "framework/ui/tap_to_start.h"
 #include "framework/ui/ui_manager.h"
+#include "framework/ui/win_screen.h"
 #include "runtime_fixture.h"
 #include "tests/kits/analytics_db_reader.h"
 
@@ -82,6 +84,27 @@ TEST_F(GameSceneTest, TheHubReadsTheAuthoredLevelList) {
   engine::Prefs::Current().SetInt("LevelLoop", 2);
   engine::Prefs::Current().SetInt("CurrentLevel", 0);
   EXPECT_FALSE(Communicator::Instance().IsCorrectLevel()) << "index 0 of the list is a tutorial level";
+}
+
+TEST_F(GameSceneTest, SpaceTakesThePlainRewardOnTheWinScreenAndNeverTheAd) {
+  Frames(1);
+  Communicator::Instance().StartLevel();
+  Frames(2);
+  Communicator::Instance().Win();
+  Frames(2);
+  std::vector<engine::Button*> choices;
+  for (engine::Button* b : engine::FindObjectsOfType<engine::Button>())
+    if (b->gameObject().Name() == "ClaimX2" || b->gameObject().Name() == "Claim" || b->gameObject().Name() == "NoThanks")
+      choices.push_back(b);
+  ASSERT_EQ(choices.size(), 2u) << "one win screen with its two choices";
+  engine::InputSystem::Get().QueueKeyTap(engine::Key::Space);
+  Frames(2);
+  for (engine::Button* b : choices) EXPECT_FALSE(b->gameObject().ActiveSelf()) << "a choice was made";
+  auto* screen = engine::FindObjectOfType<Tamsel::UI::Scripts::WinScreen>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_FALSE(screen->IsWaitingForAd()) << "the plain claim asks for no ad";
+  Rt().RunFor(4.0);  // the coins fly into the wallet
+  EXPECT_EQ(engine::Prefs::Current().GetInt("money"), 10);
 }
 
 }  // namespace

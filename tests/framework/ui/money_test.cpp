@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -127,6 +128,22 @@ TEST_F(RewardsTest, TheWalletBlinkIsNotRestartedByCoinsArrivingDuringIt) {
   EXPECT_EQ(walletIcon->transform().LocalScale(), engine::kVecOne);
   money->Blink();
   EXPECT_TRUE(money->IsBlinking()) << "a later coin blinks again";
+}
+
+// A balance at the top of its range stays there, whichever way the coins come.
+TEST_F(RewardsTest, ABalanceAtItsLargestStaysThere) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  MakeRewards();
+  Frames(1);
+  money->SetRealAmount(kMax - 3);
+  money->Add(MoneyType::Real, 10, false);
+  EXPECT_EQ(money->RealAmount(), kMax);
+  money->Add(MoneyType::Real, 10, true);
+  Frames(120);  // the coins land
+  EXPECT_EQ(money->RealAmount(), kMax);
+  money->SetVirtualAmount(kMax);
+  money->Add(MoneyType::Virtual, 10, true);
+  EXPECT_EQ(money->VirtualAmount(), kMax);
 }
 
 TEST_F(RewardsTest, AmountsAndTheirPaths) {

@@ -6,6 +6,7 @@
 #include "engine/core/prefs.h"
 #include "engine/input/input_system.h"
 #include "engine/motion/ease.h"
+#include "game/level/build_manager.h"
 
 #include "level_fixture.h"
 
@@ -136,6 +137,38 @@ TEST_F(LevelTest, TheSecondaryMouseButtonLosesInAnyState) {
   engine::InputSystem::Get().QueueMouseButton(engine::MouseButton::Right, true);
   Frames(2);
   EXPECT_EQ(losses, 1);
+}
+
+// A normal play (no --dev): the developer inputs do nothing.
+class LevelTestWithoutDeveloperInputs : public LevelTest {
+ protected:
+  LevelTestWithoutDeveloperInputs() { options.developerInputs = false; }
+};
+
+TEST_F(LevelTestWithoutDeveloperInputs, TheSecondaryMouseButtonAndF1DoNothing) {
+  MakeScene({Field("game"), Field("enemy")});
+  Make("BuildManager").AddComponent<BuildManager>();
+  int losses = 0;
+  hub->OnLoose.Subscribe(&losses, [&] { ++losses; });
+  Frames(1);
+  engine::InputSystem::Get().QueueMouseButton(engine::MouseButton::Right, true);
+  engine::InputSystem::Get().QueueKeyTap(engine::Key::F1);
+  Frames(3);
+  EXPECT_EQ(losses, 0);
+  EXPECT_EQ(Rt().LoadedSceneIndex(), -1) << "no scene was loaded";
+}
+
+TEST_F(LevelTest, WithDeveloperInputsF1ReloadsTheScene) {
+  int builds = 0;
+  Rt().RegisterScene(0, [&builds](engine::Scene& scene) {
+    ++builds;
+    scene.CreateObject("BuildManager").AddComponent<BuildManager>();
+  });
+  Rt().LoadSceneNow(0);
+  Frames(1);
+  engine::InputSystem::Get().QueueKeyTap(engine::Key::F1);
+  Frames(2);
+  EXPECT_EQ(builds, 2);
 }
 
 TEST_F(LevelTest, AStoredIndexBeyondAShorterListBuildsAPlayableLevel) {
