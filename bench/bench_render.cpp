@@ -12,7 +12,8 @@
 //
 // One JSON line each on stdout: {"name","value","unit","floor","ratio"}; notes on stderr. Needs a
 // display (scripts/bench starts Xvfb when there is none). The quality is the window's default for
-// its renderer; BF_MSAA and BF_SHADOW set the samples and the shadow map's size instead.
+// its renderer; BF_MSAA, BF_SHADOW and BF_SCALE set the samples, the shadow map's size and the 3D
+// picture's scale instead.
 
 #include <SDL.h>
 #include <spawn.h>
@@ -102,15 +103,21 @@ render::WindowOptions Options() {
   options.width = kWidth;
   options.height = kHeight;
   options.vsync = false;  // the work, not the display's refresh
+  return options;
+}
+
+// The window's default quality, with BF_MSAA, BF_SHADOW and BF_SCALE (the 3D picture's scale)
+// put in its place when set, to compare settings on the same renderer.
+void AdjustQuality(render::GameWindow& window) {
+  render::RenderQuality q = window.Quality();
   const char* msaa = std::getenv("BF_MSAA");
   const char* shadow = std::getenv("BF_SHADOW");
-  if (msaa != nullptr || shadow != nullptr) {
-    render::RenderQuality q;
-    if (msaa != nullptr) q.msaaSamples = std::atoi(msaa);
-    if (shadow != nullptr) q.shadowMapSize = std::atoi(shadow);
-    options.quality = q;
-  }
-  return options;
+  const char* scale = std::getenv("BF_SCALE");
+  if (msaa == nullptr && shadow == nullptr && scale == nullptr) return;
+  if (msaa != nullptr) q.msaaSamples = std::atoi(msaa);
+  if (shadow != nullptr) q.shadowMapSize = std::atoi(shadow);
+  if (scale != nullptr) q.renderScale = static_cast<float>(std::atof(scale));
+  if (!window.SetQuality(q)) std::cerr << "bench_render: the quality asked was refused\n";
 }
 
 double TimeFrames(Runtime& runtime, render::GameWindow& window, int frames) {
@@ -134,6 +141,7 @@ int FirstFrameChild() {
   content::RegisterScenes(runtime);
   auto window = render::GameWindow::Open(runtime, Options());
   if (!window) return 1;
+  AdjustQuality(*window.Value());
   runtime.LoadSceneNow(content::kGameScene);
   runtime.Frame();
   window.Value()->WaitForGpu();
@@ -235,9 +243,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     render::GameWindow& w = *window.Value();
+    AdjustQuality(w);
     const render::RenderQuality q = w.Quality();
     std::cerr << "bench_render: " << w.RendererName() << ", " << q.msaaSamples << " samples, a " << q.shadowMapSize
-              << " shadow map\n";
+              << " shadow map, the 3D picture at " << q.renderScale << " of the window\n";
     empty = TimeFrames(runtime, w, kFrames);
     runtime.LoadSceneNow(content::kGameScene);
     runtime.RunFrames(60);  // the level built and its camera settled

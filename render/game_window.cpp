@@ -252,13 +252,16 @@ void GameWindow::Impl::Render() {
   window->DrawableSize(width, height);
   if (width <= 0 || height <= 0) return;  // minimised
   engine::Screen::SetSize(width, height);
-  // Offscreen only where it must be: samples to resolve, or frames kept for Capture.
-  const bool offscreen = keepFrames || scene->Quality().msaaSamples > 1;
+  // Offscreen only where it must be: samples to resolve, or frames kept for Capture. Below full
+  // scale the scene renderer keeps the samples in its smaller picture.
+  const RenderQuality& quality = scene->Quality();
+  const int samples = quality.renderScale < 1.0f ? 1 : quality.msaaSamples;
+  const bool offscreen = keepFrames || samples > 1;
   if (offscreen) {
     FramebufferLayout layout;
     layout.width = width;
     layout.height = height;
-    layout.samples = scene->Quality().msaaSamples;
+    layout.samples = samples;
     layout.depth = true;
     if (engine::Status s = frame.Ensure(layout); !s) {
       engine::Log::Error("window: ", s.ErrorMessage());

@@ -68,7 +68,11 @@ engine::Status ImGuiLayer::Init(SDL_Window* window, void* glContext) {
   const std::string& gameFile = bold.empty() ? regular : bold;
   if (!gameFile.empty()) {
     for (float size : kGameFontSizes) {
-      if (ImFont* font = io.Fonts->AddFontFromFileTTF(gameFile.c_str(), size, &config, io.Fonts->GetGlyphRangesDefault()))
+      // Sub-pixel placement is for small glyphs; without it the big sizes take half the atlas,
+      // which is built, uploaded and faulted in before the first frame shows.
+      ImFontConfig sized = config;
+      if (size >= 40.0f) sized.OversampleH = 1;
+      if (ImFont* font = io.Fonts->AddFontFromFileTTF(gameFile.c_str(), size, &sized, io.Fonts->GetGlyphRangesDefault()))
         _gameFonts.push_back(font);
     }
   }

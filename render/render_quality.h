@@ -21,6 +21,9 @@ struct RenderQuality {
   MeshDetail detail = MeshDetail::Full;
   /// Four shadow map taps per pixel for soft shadow edges, else one.
   bool softShadows = true;
+  /// The 3D picture's size as a fraction of the window's (0.25 to 1): drawn smaller and stretched
+  /// to the window by its one copy, while the UI is drawn on top at the window's own size.
+  float renderScale = 1.0f;
 
   bool operator==(const RenderQuality&) const = default;
 };
@@ -28,8 +31,9 @@ struct RenderQuality {
 /// Whether GL_RENDERER names a renderer that runs on the CPU (Mesa's llvmpipe, softpipe, swrast).
 bool IsSoftwareRenderer(std::string_view glRenderer);
 
-/// The default for a renderer: on a software renderer no antialiasing, a 1024 shadow map and
-/// one shadow tap; else 4 samples, 2048 and soft shadows; the full meshes on both.
+/// The default for a renderer: on a software renderer no antialiasing, a 1024 shadow map, one
+/// shadow tap and the 3D picture at half the window's size; else 4 samples, 2048, soft shadows
+/// and the full size; the full meshes on both.
 RenderQuality DefaultQuality(std::string_view glRenderer);
 
 }  // namespace render

@@ -146,6 +146,11 @@ engine::Status SceneRenderer::SetQuality(const RenderQuality& quality) {
   _options = quality;
   _options.msaaSamples = std::clamp(_options.msaaSamples, 1, std::max(1, static_cast<int>(maxSamples)));
   _options.shadowMapSize = std::clamp(_options.shadowMapSize, 256, 8192);
+  _options.renderScale = std::clamp(_options.renderScale, 0.25f, 1.0f);
+  if (_options.renderScale >= 1.0f) {
+    _picture.Release();
+    _pictureResolved.Release();
+  }
   if (_options.detail == MeshDetail::Full && !_fullMeshes) {
     for (int shape = 0; shape < kPrimitiveCount; ++shape)
       _meshes[shape].Upload(GeneratePrimitive(static_cast<engine::PrimitiveShape>(shape), MeshDetail::Full));
@@ -188,9 +193,9 @@ engine::Status SceneRenderer::Init(const RenderQuality& quality) {
       {&_depthShader, "depth", Source(shaders::kInstanceInputs, shaders::kDepthVertex),
        Source(shaders::kDepthFragment)},
       {&_skyShader, "sky", Source("#define AT_FAR_PLANE\n", shaders::kFullscreenVertex), Source(shaders::kSkyFragment)},
-      {&_outlineShader, "outline", Source(shaders::kFullscreenVertex), Source(shaders::kOutlineFragment)},
   };
-  // The mesh programs come when first drawn (MeshShader): most frames use a few styles.
+  // The mesh programs come when first drawn (MeshShader): most frames use a few styles. The
+  // outline's comes with the first outline: a program costs the first frame a compile.
   for (const Program& p : programs) {
     auto built = Shader::Build(p.name, p.vertex, p.fragment);
     if (!built) return engine::Error{built.ErrorMessage()};
@@ -454,6 +459,16 @@ void SceneRenderer::CollectOutlines(const std::vector<OutlineRequest>& outlines,
 
 void SceneRenderer::OutlinePass(const SceneView& view, const Framebuffer& target) {
   if (_outlines.empty()) return;
+  if (_outlineShader.Id() == 0) {
+    if (_outlineTried) return;
+    _outlineTried = true;
+    auto built = Shader::Build("outline", Source(shaders::kFullscreenVertex), Source(shaders::kOutlineFragment));
+    if (!built) {
+      _buildError = engine::Error{built.ErrorMessage()};
+      return;
+    }
+    _outlineShader = std::move(built.Value());
+  }
   FramebufferLayout layout;
   layout.width = target.Width();
   layout.height = target.Height();
@@ -500,7 +515,24 @@ void SceneRenderer::OutlinePass(const SceneView& view, const Framebuffer& target
 }
 
 engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<MeshRenderer*>& renderers,
-                                     const std::vector<OutlineRequest>& outlines, const Framebuffer& target) {
+                                     const std::vector<OutlineRequest>& outlines, const Framebuffer& window) {
+  // Below full scale the scene is drawn into a smaller picture of its own and stretched into
+  // `window` at the end (a multisampled one resolved first: a blit that scales cannot resolve).
+  // A multisampled `window` cannot take a stretched copy, so it is drawn into directly.
+  const bool scaled = view.hasCamera && _options.renderScale < 1.0f && window.Samples() <= 1;
+  if (scaled) {
+    FramebufferLayout layout;
+    layout.width = std::max(1, static_cast<int>(std::lround(window.Width() * _options.renderScale)));
+    layout.height = std::max(1, static_cast<int>(std::lround(window.Height() * _options.renderScale)));
+    layout.samples = _options.msaaSamples;
+    if (engine::Status s = _picture.Ensure(layout); !s) return s;
+    if (layout.samples > 1) {
+      layout.samples = 1;
+      layout.depth = false;
+      if (engine::Status s = _pictureResolved.Ensure(layout); !s) return s;
+    }
+  }
+  const Framebuffer& target = scaled ? _picture : window;
   _stats = {};
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
@@ -526,7 +558,15 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     OutlinePass(view, target);
   }
   RestoreState();
-  target.Bind();
+  if (scaled) {
+    const Framebuffer* source = &_picture;
+    if (_picture.Samples() > 1) {
+      _picture.BlitColorTo(_pictureResolved.Id(), _pictureResolved.Width(), _pictureResolved.Height());
+      source = &_pictureResolved;
+    }
+    source->BlitColorTo(window.Id(), window.Width(), window.Height());
+  }
+  window.Bind();
   if (!_buildError) return _buildError;
   return {};
 }

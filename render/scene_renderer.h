@@ -66,8 +66,8 @@ class SceneRenderer {
   static engine::Result<std::unique_ptr<SceneRenderer>> Create(const RenderQuality& quality);
   ~SceneRenderer();
 
-  /// Renders into `target` (its whole area, which it clears). `renderers` are drawn as they are
-  /// posed now.
+  /// Renders into `target` (its whole area, which it clears), through a smaller picture below
+  /// full RenderQuality::renderScale. `renderers` are drawn as they are posed now.
   engine::Status Render(const SceneView& view, const std::vector<engine::MeshRenderer*>& renderers,
                         const std::vector<OutlineRequest>& outlines, const Framebuffer& target);
   const SceneStats& Stats() const { return _stats; }
@@ -124,8 +124,10 @@ class SceneRenderer {
   std::array<Shader, kStyleCount> _meshShaders;  // one per surface style, Id 0 until built
   std::array<bool, kStyleCount> _styleTried{};
   engine::Status _buildError;
-  Shader _depthShader, _skyShader, _outlineShader;
+  Shader _depthShader, _skyShader, _outlineShader;  // the outline's built on first use
+  bool _outlineTried = false;
   Framebuffer _shadow, _mask;
+  Framebuffer _picture, _pictureResolved;  // the scene below full scale, and resolved
   GLuint _instanceBuffer = 0;
   size_t _instanceCapacity = 0;
   GLuint _fullscreenVao = 0;  // the full-screen triangle

@@ -79,12 +79,20 @@ TEST_F(ScenePixels, EveryQualityShowsTheSamePicture) {
   EXPECT_TRUE(window->Quality() == render::DefaultQuality(window->RendererName())) << window->RendererName();
   const render::RenderQuality qualities[] = {{1, 1024, render::MeshDetail::Full},
                                              {4, 2048, render::MeshDetail::Full},
-                                             {2, 512, render::MeshDetail::Coarse}};
+                                             {2, 512, render::MeshDetail::Coarse},
+                                             // the 3D picture smaller and stretched, with samples
+                                             // (resolved before the stretch) and without
+                                             {1, 1024, render::MeshDetail::Full, false, 0.5f},
+                                             {4, 1024, render::MeshDetail::Full, true, 0.25f}};
+  const render::Image full = RenderFrames();
   for (const render::RenderQuality& quality : qualities) {
     ASSERT_TRUE(window->SetQuality(quality).Ok());
     EXPECT_EQ(window->Quality().shadowMapSize, quality.shadowMapSize);
     EXPECT_EQ(window->Quality().detail, quality.detail);
+    EXPECT_EQ(window->Quality().renderScale, quality.renderScale);
     const render::Image image = RenderFrames();
+    EXPECT_EQ(image.width, full.width) << "scale " << quality.renderScale;
+    EXPECT_EQ(image.height, full.height) << "scale " << quality.renderScale;
     EXPECT_TRUE(Near(At(image, box), kRed)) << quality.msaaSamples << " samples: " << Describe(At(image, box));
     const render::Rgba green = At(image, ball);
     EXPECT_GT(green.g, green.r + 40) << quality.msaaSamples << " samples: " << Describe(green);
@@ -124,6 +132,7 @@ TEST(RenderQuality, SoftwareRenderersGetTheCheapDefault) {
     const render::RenderQuality q = render::DefaultQuality(c.renderer);
     EXPECT_EQ(q.msaaSamples, c.software ? 1 : 4) << c.renderer;
     EXPECT_EQ(q.shadowMapSize, c.software ? 1024 : 2048) << c.renderer;
+    EXPECT_EQ(q.renderScale, c.software ? 0.5f : 1.0f) << c.renderer;
   }
 }
 
