@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,8 +19,25 @@ std::string Contents(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// "file:line: field: reason", each part non-empty and the line a number. (Not std::regex: GCC 12
+// warns falsely inside its automaton at -O1.)
+bool HasRefusalForm(const std::string& text) {
+  const size_t fileEnd = text.find(':');
+  if (fileEnd == std::string::npos || fileEnd == 0) return false;
+  size_t i = fileEnd + 1;
+  const size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == digits || text.compare(i, 2, ": ") != 0) return false;
+  const size_t field = i + 2;
+  const size_t fieldEnd = text.find(": ", field);
+  if (fieldEnd == std::string::npos || fieldEnd == field || text.find(':', field) < fieldEnd) return false;
+  return fieldEnd + 2 < text.size();
+}
+
 TEST(FuzzCorpusTest, EveryKeptInputIsReadOrRefusedWithFileLineAndField) {
-  const std::regex format(R"(^[^:]+:[0-9]+: [^:]+: .+)");
+  for (const char* bad : {"", "file", "file:x: f: r", "file:3 f: r", "file:3: : r", "file:3: f: ", "file:3: a:b: r"})
+    EXPECT_FALSE(HasRefusalForm(bad)) << bad;
+  EXPECT_TRUE(HasRefusalForm("levels/a.txt:3: map: unknown cell"));
   int fed = 0;
   for (fuzzing::Reader reader : fuzzing::AllReaders()) {
     for (const char* folder : {"corpus", "regressions"}) {
@@ -37,7 +53,7 @@ TEST(FuzzCorpusTest, EveryKeptInputIsReadOrRefusedWithFileLineAndField) {
         if (name.rfind("good-", 0) == 0) {
           EXPECT_FALSE(refusal.has_value()) << *refusal;
         } else if (refusal) {
-          EXPECT_TRUE(std::regex_search(*refusal, format)) << *refusal;
+          EXPECT_TRUE(HasRefusalForm(*refusal)) << *refusal;
         }
       }
     }
