@@ -9,30 +9,24 @@
 
 namespace app {
 
-engine::Status CheckData(const std::filesystem::path& dataDir) {
+std::vector<std::string> CheckAllData(const std::filesystem::path& dataDir) {
   engine::RuntimeOptions options;
   options.dataDir = dataDir;
   options.logToFile = false;  // and no save folder: nothing is written
   engine::Runtime probe(options);
-  if (auto levels = LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt")); !levels)
-    return engine::Error{levels.ErrorMessage()};
-  content::RegisterBattleTemplates();  // the unit records name their templates
-  if (engine::Status units = UnitsBehaviour::UnitCatalogue::Load(); !units) return units;
-  if (auto ads = content::LoadAdSettings(engine::Data::PathOf("ads.json")); !ads) return engine::Error{ads.ErrorMessage()};
-  return engine::Status::Success();
-}
-
-std::vector<std::string> CheckAllData(const std::filesystem::path& dataDir) {
-  engine::RuntimeOptions options;
-  options.dataDir = dataDir;
-  options.logToFile = false;
-  engine::Runtime probe(options);
   std::vector<std::string> problems;
   static_cast<void>(LevelControl::LoadLevelList(engine::Data::PathOf("levels/levels.txt"), &problems));
-  content::RegisterBattleTemplates();
+  content::RegisterBattleTemplates();  // the unit records name their templates
   for (std::string& p : UnitsBehaviour::UnitCatalogue::Check()) problems.push_back(std::move(p));
   if (auto ads = content::LoadAdSettings(engine::Data::PathOf("ads.json")); !ads) problems.push_back(ads.ErrorMessage());
   return problems;
+}
+
+engine::Status CheckData(const std::filesystem::path& dataDir) {
+  // The readers find their problems in the same order either way: the first is the refusal.
+  const std::vector<std::string> problems = CheckAllData(dataDir);
+  if (problems.empty()) return engine::Status::Success();
+  return engine::Error{problems.front()};
 }
 
 }  // namespace app
