@@ -15,8 +15,8 @@
 //
 // One JSON line each on stdout: {"name","value","unit","floor","ratio"}; notes on stderr. Needs a
 // display (scripts/bench starts Xvfb when there is none). The quality is the window's default for
-// its renderer; BF_MSAA, BF_SHADOW and BF_SCALE set the samples, the shadow map's size and the 3D
-// picture's scale instead.
+// its renderer; BF_MSAA, BF_SHADOW, BF_SCALE and BF_DETAIL (full or coarse) set the samples, the
+// shadow map's size, the 3D picture's scale and the meshes' detail instead.
 
 #include <SDL.h>
 #include <spawn.h>
@@ -112,17 +112,20 @@ render::WindowOptions Options() {
   return options;
 }
 
-// The window's default quality, with BF_MSAA, BF_SHADOW and BF_SCALE (the 3D picture's scale)
-// put in its place when set, to compare settings on the same renderer.
+// The window's default quality, with BF_MSAA, BF_SHADOW, BF_SCALE (the 3D picture's scale) and
+// BF_DETAIL put in its place when set, to compare settings on the same renderer.
 void AdjustQuality(render::GameWindow& window) {
   render::RenderQuality q = window.Quality();
   const char* msaa = std::getenv("BF_MSAA");
   const char* shadow = std::getenv("BF_SHADOW");
   const char* scale = std::getenv("BF_SCALE");
-  if (msaa == nullptr && shadow == nullptr && scale == nullptr) return;
+  const char* detail = std::getenv("BF_DETAIL");
+  if (msaa == nullptr && shadow == nullptr && scale == nullptr && detail == nullptr) return;
   if (msaa != nullptr) q.msaaSamples = std::atoi(msaa);
   if (shadow != nullptr) q.shadowMapSize = std::atoi(shadow);
   if (scale != nullptr) q.renderScale = static_cast<float>(std::atof(scale));
+  if (detail != nullptr)
+    q.detail = std::strcmp(detail, "coarse") == 0 ? render::MeshDetail::Coarse : render::MeshDetail::Full;
   if (!window.SetQuality(q)) std::cerr << "bench_render: the quality asked was refused\n";
 }
 

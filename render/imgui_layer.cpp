@@ -17,6 +17,9 @@ namespace {
 constexpr const char* kFontFolders[] = {"/usr/share/fonts/truetype/dejavu", "/usr/local/share/fonts/truetype/dejavu",
                                         "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF"};
 constexpr float kGameFontSizes[] = {20.0f, 40.0f, 80.0f};
+// The game's own texts are plain ASCII; the accented letters would double the atlas (and what
+// it costs to build, upload and hold) for glyphs it never shows. The tool font keeps them.
+constexpr ImWchar kGameGlyphs[] = {0x0020, 0x007E, 0};
 
 std::string FindFont(const char* file) {
   for (const char* folder : kFontFolders) {
@@ -95,7 +98,7 @@ void ImGuiLayer::AddFonts() {
       // which is built, uploaded and faulted in before the first frame shows.
       ImFontConfig sized = config;
       if (size >= 40.0f) sized.OversampleH = 1;
-      if (ImFont* font = io.Fonts->AddFontFromFileTTF(gameFile.c_str(), size, &sized, io.Fonts->GetGlyphRangesDefault()))
+      if (ImFont* font = io.Fonts->AddFontFromFileTTF(gameFile.c_str(), size, &sized, kGameGlyphs))
         _gameFonts.push_back(font);
     }
   }

@@ -550,7 +550,8 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
   target.Bind();
   glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
   glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Nothing to draw in depth without a camera: the colour alone, as a bare window clears.
+  glClear(view.hasCamera ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
   if (view.hasCamera) {
     OpaquePass(view);
     SkyPass(view);
