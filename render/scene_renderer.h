@@ -67,7 +67,9 @@ class SceneRenderer {
   ~SceneRenderer();
 
   /// Renders into `target` (its whole area, which it clears), through a smaller picture below
-  /// full RenderQuality::renderScale. `renderers` are drawn as they are posed now.
+  /// full RenderQuality::renderScale: that one is stretched over `target` by a draw, and
+  /// `target` is left bound, so what is drawn next (the UI) joins the same pass over its pixels.
+  /// `renderers` are drawn as they are posed now.
   engine::Status Render(const SceneView& view, const std::vector<engine::MeshRenderer*>& renderers,
                         const std::vector<OutlineRequest>& outlines, const Framebuffer& target);
   const SceneStats& Stats() const { return _stats; }
