@@ -29,7 +29,10 @@ constexpr double kEffectLifetime = 5.0;
 
 void ShopTower::Awake() {
   _currentHealth = _maxHealth;
-  _unitSpawner = engine::FindObjectOfType<UnitSpawner>(true);
+  // The spawner carries the level loader, whose levels hold the towers: found up the tower's own
+  // hierarchy, not by a walk of the whole scene for every tower of a level being built.
+  _unitSpawner = GetComponentInParent<UnitSpawner>();
+  if (!_unitSpawner) _unitSpawner = engine::FindObjectOfType<UnitSpawner>(true);
   _progressBar = GetComponentInChildren<engine::HealthBar>(true);
   if (auto* bar = _progressBar.Get()) bar->gameObject().SetActive(false);
 }
@@ -41,7 +44,7 @@ void ShopTower::Start() {
 
 void ShopTower::OnDestroy() {
   if (!_subscribed) return;
-  if (auto* hub = engine::FindObjectOfType<Communicator>(true)) hub->OnGameEnd.Unsubscribe(this, &ShopTower::OnGameEnd);
+  if (auto* hub = Communicator::Existing()) hub->OnGameEnd.Unsubscribe(this, &ShopTower::OnGameEnd);
 }
 
 engine::Transform& ShopTower::Transform() const { return gameObject().transform(); }
