@@ -445,28 +445,51 @@ void PhysicsWorld::Impl::AddObject(ColliderSlot& c) {
   world.addCollisionObject(c.object.get(), group, mask);
 }
 
+namespace {
+size_t ReverseBits(size_t value, int bits) {
+  size_t r = 0;
+  for (int b = 0; b < bits; ++b, value >>= 1) r = (r << 1) | (value & 1);
+  return r;
+}
+}  // namespace
+
 // The broadphase's part of placing colliders of their own, for those of one sync together.
+//
 // Bullet looks for the new pairs of each object it takes in, through its whole tree. A pair needs
 // a body, or a trigger following one, on one side (PairFilter): while the world holds none and
 // none comes with these, static ones go in without that search. A body or trigger that joins
 // later finds its pairs as it joins.
+//
+// Bullet puts each object beside the nearest leaf of its tree, and a step later moves the ones
+// that kept still into a second tree, one by one in the order they came. Taken in the order they
+// were made (a level's tiles, row by row), each lands beside the last and both trees grow long
+// chains. So they go in by runs of neighbours in the queue, the runs in bit-reversed order:
+// spread over the whole at once, each run still touching memory close together.
 void PhysicsWorld::Impl::PlaceQueued() {
   if (placeQueue.empty()) return;
   const bool alone = placeQueue.size() >= 16 && !AnyMovableInWorld() &&
                      std::none_of(placeQueue.begin(), placeQueue.end(), [](const ColliderSlot* c) { return c->movable; });
   broadphase.m_deferedcollide = alone;
-  for (ColliderSlot* queued : placeQueue) {
-    ColliderSlot& c = *queued;
-    c.placeQueued = false;
-    if (!c.objectInWorld) {
-      AddObject(c);
-      c.objectInWorld = true;
-      TreeChanged();
-    } else {
-      world.updateSingleAabb(c.object.get());
-      if (!c.movable) TreeChanged();  // a static one that moved; those following a body move every step
+  constexpr size_t kRun = 64;
+  const size_t n = placeQueue.size();
+  const size_t runs = (n + kRun - 1) / kRun;
+  int bits = 0;
+  while ((size_t{1} << bits) < runs) ++bits;
+  for (size_t r = 0; r < (size_t{1} << bits); ++r) {
+    const size_t first = ReverseBits(r, bits) * kRun;
+    for (size_t at = first; at < std::min(first + kRun, n); ++at) {
+      ColliderSlot& c = *placeQueue[at];
+      c.placeQueued = false;
+      if (!c.objectInWorld) {
+        AddObject(c);
+        c.objectInWorld = true;
+        TreeChanged();
+      } else {
+        world.updateSingleAabb(c.object.get());
+        if (!c.movable) TreeChanged();  // a static one that moved; those following a body move every step
+      }
+      if (!c.movable) WakeAround(*c.object);
     }
-    if (!c.movable) WakeAround(*c.object);
   }
   broadphase.m_deferedcollide = false;
   placeQueue.clear();
