@@ -38,13 +38,14 @@ void ShopTower::Awake() {
 }
 
 void ShopTower::Start() {
-  Communicator::Instance().OnGameEnd.Subscribe(this, &ShopTower::OnGameEnd);
-  _subscribed = true;
+  Communicator& hub = Communicator::Instance();
+  hub.OnGameEnd.Subscribe(this, &ShopTower::OnGameEnd);
+  _hub = &hub;
 }
 
 void ShopTower::OnDestroy() {
-  if (!_subscribed) return;
-  if (auto* hub = Communicator::Existing()) hub->OnGameEnd.Unsubscribe(this, &ShopTower::OnGameEnd);
+  // A hub gone first (the scene torn down) took its handlers with it: no search for another.
+  if (auto* hub = _hub.Get()) hub->OnGameEnd.Unsubscribe(this, &ShopTower::OnGameEnd);
 }
 
 engine::Transform& ShopTower::Transform() const { return gameObject().transform(); }
