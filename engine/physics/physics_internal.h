@@ -274,7 +274,6 @@ struct PhysicsWorld::Impl {
   uint32_t nextSerial = 1;
   bool workPending = true;  // something besides a move waits for the next sync
   size_t added = 0;         // Bullet objects added since the broadphase was last balanced
-  size_t balancedSize = 0;  // how many it held then
   bool syncing = false;
   // Bullet boxes moving bodies at the start of a step, around where they were and where they
   // were heading; the first query after the step boxes them where they ended up.

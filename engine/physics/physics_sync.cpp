@@ -514,19 +514,20 @@ bool PhysicsWorld::Impl::AnyDynamicInWorld() {
   return false;
 }
 
-// Bullet balances its broadphase tree only a little per step, and puts each object that joins
-// beside the nearest leaf: many joining between steps in the order they were made (a level's
-// tiles, row by row) grow it into long chains, and every later insertion and query walks them.
-// So the tree is rebuilt whenever as many objects have joined or moved as it held at its last
-// rebuild: all the rebuilds together cost about twice one rebuild of the whole.
+// Bullet balances its broadphase trees only a little per step. What joins or moves between steps
+// goes in one by one, and many of them (a level being built, moved into place) leave the trees
+// lopsided, every later insertion and query slower. So they are rebuilt whenever what joined or
+// moved since the last rebuild is half of what they hold: as a level grows, at every doubling,
+// which costs about twice one rebuild of the whole.
 void PhysicsWorld::Impl::TreeChanged() {
-  if (++added < 64 || added < balancedSize) return;
+  ++added;
+  if (added < 64 || added * 2 < static_cast<size_t>(broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves))
+    return;
   // Bullet's default rebuild pairs the leaves of each group of 128 bottom-up, cubic in the group:
   // on small groups the top-down split does nearly all the work, at a fraction of the cost.
   constexpr int kBottomUpGroup = 8;
   broadphase.m_sets[0].optimizeTopDown(kBottomUpGroup);
   broadphase.m_sets[1].optimizeTopDown(kBottomUpGroup);
-  balancedSize = static_cast<size_t>(broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves);
   added = 0;
 }
 
