@@ -15,8 +15,9 @@
 //
 // One JSON line each on stdout: {"name","value","unit","floor","ratio"}; notes on stderr. Needs a
 // display (scripts/bench starts Xvfb when there is none). The quality is the window's default for
-// its renderer; BF_MSAA, BF_SHADOW, BF_SCALE and BF_DETAIL (full or coarse) set the samples, the
-// shadow map's size, the 3D picture's scale and the meshes' detail instead.
+// its renderer; BF_QUALITY (auto, low or high) picks one of the settings menu's choices instead,
+// and BF_MSAA, BF_SHADOW (0: no shadows), BF_SCALE and BF_DETAIL (full or coarse) then set the
+// samples, the shadow map's size, the 3D picture's scale and the meshes' detail.
 
 #include <SDL.h>
 #include <spawn.h>
@@ -112,17 +113,28 @@ render::WindowOptions Options() {
   return options;
 }
 
-// The window's default quality, with BF_MSAA, BF_SHADOW, BF_SCALE (the 3D picture's scale) and
-// BF_DETAIL put in its place when set, to compare settings on the same renderer.
+// The window's default quality, or the menu's choice BF_QUALITY, with BF_MSAA, BF_SHADOW,
+// BF_SCALE (the 3D picture's scale) and BF_DETAIL put in its place when set, to compare settings
+// on the same renderer.
 void AdjustQuality(render::GameWindow& window) {
   render::RenderQuality q = window.Quality();
+  const char* choice = std::getenv("BF_QUALITY");
   const char* msaa = std::getenv("BF_MSAA");
   const char* shadow = std::getenv("BF_SHADOW");
   const char* scale = std::getenv("BF_SCALE");
   const char* detail = std::getenv("BF_DETAIL");
-  if (msaa == nullptr && shadow == nullptr && scale == nullptr && detail == nullptr) return;
+  if (choice == nullptr && msaa == nullptr && shadow == nullptr && scale == nullptr && detail == nullptr) return;
+  if (choice != nullptr) {
+    const engine::GraphicsQuality graphics = std::strcmp(choice, "low") == 0    ? engine::GraphicsQuality::Low
+                                             : std::strcmp(choice, "high") == 0 ? engine::GraphicsQuality::High
+                                                                                : engine::GraphicsQuality::Auto;
+    q = render::QualityFor(graphics, window.RendererName());
+  }
   if (msaa != nullptr) q.msaaSamples = std::atoi(msaa);
-  if (shadow != nullptr) q.shadowMapSize = std::atoi(shadow);
+  if (shadow != nullptr) {
+    q.shadowMapSize = std::atoi(shadow);
+    q.shadows = q.shadowMapSize > 0;
+  }
   if (scale != nullptr) q.renderScale = static_cast<float>(std::atof(scale));
   if (detail != nullptr)
     q.detail = std::strcmp(detail, "coarse") == 0 ? render::MeshDetail::Coarse : render::MeshDetail::Full;
@@ -259,7 +271,9 @@ int main(int argc, char** argv) {
     AdjustQuality(w);
     const render::RenderQuality q = w.Quality();
     std::cerr << "bench_render: " << w.RendererName() << ", " << q.msaaSamples << " samples, a " << q.shadowMapSize
-              << " shadow map, the 3D picture at " << q.renderScale << " of the window\n";
+              << " shadow map" << (q.shadows ? "" : " (no shadows)") << ", "
+              << (q.detail == render::MeshDetail::Full ? "full" : "coarse") << " meshes, the 3D picture at "
+              << q.renderScale << " of the window\n";
     empty = TimeFrames(runtime, w, kFrames);
     runtime.LoadSceneNow(content::kGameScene);
     runtime.RunFrames(60);  // the level built and its camera settled

@@ -145,7 +145,8 @@ GameObject& AddSettingsPanel(engine::Scene& scene, GameObject& overlay, const en
     if (UIS::SettingsMenu* s = m.Get()) s->ChangeUiScale(d);
   });
   labels.frameRate = &ToggleRow(scene, panel, 4, "FRAME RATE", with([](UIS::SettingsMenu& s) { s.ToggleFrameRate(); }));
-  labels.consent = &ToggleRow(scene, panel, 5, "AD CONSENT", with([](UIS::SettingsMenu& s) { s.RequestConsent(); }));
+  labels.graphics = &ToggleRow(scene, panel, 5, "GRAPHICS", with([](UIS::SettingsMenu& s) { s.CycleGraphics(); }));
+  labels.consent = &ToggleRow(scene, panel, 6, "AD CONSENT", with([](UIS::SettingsMenu& s) { s.RequestConsent(); }));
   menu.SetLabels(labels);
   // Resumed first, so the consent window does not open under the pause overlay.
   menu.SetConsentRequest([pause] {

@@ -98,6 +98,8 @@ struct GameWindow::Impl {
   mutable Framebuffer resolved;  // a multisampled picture resolved for reading
   bool keepFrames = false;
   std::string rendererName;
+  // The player's graphics choice last put into effect (DisplayOptions), so a change is seen.
+  engine::GraphicsQuality graphics = engine::GraphicsQuality::Auto;
   std::vector<std::pair<int, std::function<void()>>> panels;
   int nextPanel = 1;
   std::vector<int> handlers;
@@ -119,6 +121,7 @@ struct GameWindow::Impl {
   std::vector<OutlineRequest> CollectOutlines() const;
   void DrawUi(engine::Camera* camera, int height);
   void DrawFrameRate();
+  void FollowGraphicsChoice();
   void SavePlacement();
   void OnRumble(const engine::RumbleRequest& rumble);
   void TakeF12Screenshot();
@@ -227,6 +230,14 @@ void GameWindow::Impl::DrawFrameRate() {
   draw->AddText(font, size, at, IM_COL32(255, 255, 255, 255), text.c_str());
 }
 
+void GameWindow::Impl::FollowGraphicsChoice() {
+  const auto* options = runtime->FindService<engine::DisplayOptions>();
+  if (options == nullptr || options->Graphics() == graphics) return;
+  graphics = options->Graphics();
+  if (engine::Status s = scene->SetQuality(QualityFor(graphics, rendererName)); !s)
+    engine::Log::Error("window: ", s.ErrorMessage());
+}
+
 void GameWindow::Impl::SavePlacement() {
   if (!rememberPlacement || window->Fullscreen() || window->Minimized()) return;
   const WindowPlacement p = window->Placement();
@@ -252,6 +263,7 @@ void GameWindow::Impl::Render() {
   window->DrawableSize(width, height);
   if (width <= 0 || height <= 0) return;  // minimised
   engine::Screen::SetSize(width, height);
+  FollowGraphicsChoice();
   // Offscreen only where it must be: samples to resolve, or frames kept for Capture. Below full
   // scale the scene renderer keeps the samples in its smaller picture.
   const RenderQuality& quality = scene->Quality();
@@ -346,14 +358,19 @@ engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& ru
   impl->window = std::move(window.Value());
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   impl->rendererName = renderer != nullptr ? renderer : "";
-  const RenderQuality quality = options.quality.value_or(DefaultQuality(impl->rendererName));
+  // The player's stored choice from the first frame on (the game puts it into DisplayOptions
+  // only when its scene starts); a quality given in the options stands until the choice changes.
+  impl->graphics = static_cast<engine::GraphicsQuality>(engine::settings::kGraphics.Get(runtime.GetPrefs()));
+  runtime.GetService<engine::DisplayOptions>().SetGraphics(impl->graphics);
+  const RenderQuality quality = options.quality.value_or(QualityFor(impl->graphics, impl->rendererName));
   auto scene = SceneRenderer::Create(quality);
   if (!scene) return engine::Error{scene.ErrorMessage()};
   impl->scene = std::move(scene.Value());
   const RenderQuality& used = impl->scene->Quality();
   engine::Log::Info("window: ", used.msaaSamples, " samples, a ", used.shadowMapSize, " shadow map, ",
                     used.detail == MeshDetail::Full ? "full" : "coarse", " meshes",
-                    options.quality ? "" : (IsSoftwareRenderer(impl->rendererName) ? " (software renderer)" : ""));
+                    used.shadows ? "" : ", no shadows",
+                    options.quality || impl->graphics != engine::GraphicsQuality::Auto ? "" : (IsSoftwareRenderer(impl->rendererName) ? " (software renderer)" : ""));
   if (engine::Status s = impl->imgui.Init(impl->window->Handle(), impl->window->GlContext()); !s)
     return engine::Error{s.ErrorMessage()};
   impl->overlay.SetFont(impl->imgui.ToolFont());

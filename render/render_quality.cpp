@@ -28,4 +28,21 @@ RenderQuality DefaultQuality(std::string_view glRenderer) {
   return q;
 }
 
+RenderQuality QualityFor(engine::GraphicsQuality choice, std::string_view glRenderer) {
+  switch (choice) {
+    case engine::GraphicsQuality::Low: {
+      RenderQuality q;
+      q.msaaSamples = 1;
+      q.shadows = false;
+      q.softShadows = false;
+      q.detail = MeshDetail::Coarse;
+      q.renderScale = 0.5f;
+      return q;
+    }
+    case engine::GraphicsQuality::High: return RenderQuality{};
+    case engine::GraphicsQuality::Auto: break;
+  }
+  return DefaultQuality(glRenderer);
+}
+
 }  // namespace render

@@ -2,12 +2,14 @@
 // What the picture costs: antialiasing, the sun's shadow map and the meshes' detail. The window
 // picks a default for the OpenGL renderer it gets (a software one, which draws every pixel on the
 // CPU, gets the cheap end) and takes another at any time (GameWindow::SetQuality), for a
-// settings menu. Nothing here is stored: whoever offers the choice keeps it.
+// settings menu. Nothing here is stored: the player's choice (engine::GraphicsQuality) is kept
+// in the settings, and QualityFor turns it into one of these.
 //
 // Free of SDL and OpenGL, so app/ and menus can include it.
 
 #include <string_view>
 
+#include "engine/view/display_options.h"
 #include "render/primitive_mesh.h"
 
 namespace render {
@@ -24,6 +26,8 @@ struct RenderQuality {
   /// The 3D picture's size as a fraction of the window's (0.25 to 1): drawn smaller and stretched
   /// to the window by its one copy, while the UI is drawn on top at the window's own size.
   float renderScale = 1.0f;
+  /// The sun casts shadows; without them no shadow map is drawn or read.
+  bool shadows = true;
 
   bool operator==(const RenderQuality&) const = default;
 };
@@ -35,5 +39,10 @@ bool IsSoftwareRenderer(std::string_view glRenderer);
 /// shadow tap and the 3D picture at half the window's size; else 4 samples, 2048, soft shadows
 /// and the full size; the full meshes on both.
 RenderQuality DefaultQuality(std::string_view glRenderer);
+
+/// The player's choice on a renderer: Auto is DefaultQuality; Low the cheapest picture that
+/// still reads (no antialiasing or shadows, the coarse meshes, half size); High 4 samples, a
+/// 2048 map with soft shadows, the full meshes and size.
+RenderQuality QualityFor(engine::GraphicsQuality choice, std::string_view glRenderer);
 
 }  // namespace render

@@ -25,9 +25,10 @@ namespace {
 constexpr int kWaterStyle = static_cast<int>(engine::SurfaceStyle::Water);
 constexpr int kUnlitStyle = static_cast<int>(engine::SurfaceStyle::Unlit);
 
-std::string Source(const char* a, const char* b = "", int style = -1, bool softShadows = true) {
+std::string Source(const char* a, const char* b = "", int style = -1, bool softShadows = true, bool shadows = true) {
   std::string defines = style >= 0 ? "#define STYLE " + std::to_string(style) + "\n" : "";
   defines += softShadows ? "#define SOFT_SHADOWS 1\n" : "#define SOFT_SHADOWS 0\n";
+  defines += shadows ? "#define SHADOWS 1\n" : "#define SHADOWS 0\n";
   return "#version 330 core\n" + defines + a + b;
 }
 
@@ -120,7 +121,7 @@ Shader* SceneRenderer::MeshShader(int style) {
   if (_styleTried[style]) return nullptr;
   _styleTried[style] = true;
   auto built = Shader::Build(kStyleNames[style], Source(shaders::kInstanceInputs, shaders::kMeshVertex, style),
-                             Source(shaders::kMeshFragment, "", style, _options.softShadows));
+                             Source(shaders::kMeshFragment, "", style, _options.softShadows, _options.shadows));
   if (!built) {
     _buildError = engine::Error{built.ErrorMessage()};
     return nullptr;
@@ -136,7 +137,7 @@ const GpuMesh& SceneRenderer::CameraMesh(int shape) const {
 engine::Status SceneRenderer::SetQuality(const RenderQuality& quality) {
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  if (quality.softShadows != _options.softShadows) {
+  if (quality.softShadows != _options.softShadows || quality.shadows != _options.shadows) {
     // The mesh programs are built again, with the other shadow lookup.
     for (int style = 0; style < kStyleCount; ++style) {
       _meshShaders[style] = Shader();
@@ -155,6 +156,10 @@ engine::Status SceneRenderer::SetQuality(const RenderQuality& quality) {
     for (int shape = 0; shape < kPrimitiveCount; ++shape)
       _meshes[shape].Upload(GeneratePrimitive(static_cast<engine::PrimitiveShape>(shape), MeshDetail::Full));
     _fullMeshes = true;
+  }
+  if (!_options.shadows) {
+    _shadow.Release();
+    return {};
   }
   FramebufferLayout shadow;
   shadow.width = shadow.height = _options.shadowMapSize;
@@ -232,7 +237,7 @@ void SceneRenderer::CollectInstances(const SceneView& view, const std::vector<Me
       continue;
     }
     if (seen) buckets[shape * kStyleCount + style].push_back(data);
-    const bool casts = r->CastShadows() && style != kWaterStyle && style != kUnlitStyle;
+    const bool casts = _options.shadows && r->CastShadows() && style != kWaterStyle && style != kUnlitStyle;
     if (casts && light.Touches(center, radius)) casters[shape].push_back(data);
   }
   for (int shape = 0; shape < kPrimitiveCount; ++shape) {
@@ -545,7 +550,7 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     CollectInstances(view, renderers);
     CollectOutlines(outlines, view, target.Width(), target.Height());
     UploadInstances();
-    ShadowPass(view);
+    if (_options.shadows) ShadowPass(view);
   }
   target.Bind();
   glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);

@@ -48,7 +48,8 @@ vec4 WorldPosition() {
 
 // Compiled once per surface style (STYLE is defined as its number, 0 Standard, 1 Tile, 2 Water,
 // 3 Veins, 4 Unlit), each passing on only what it shades with: every interpolated value costs
-// the rasteriser per triangle. SOFT_SHADOWS (1 or 0) picks four shadow map taps or one.
+// the rasteriser per triangle. SOFT_SHADOWS (1 or 0) picks four shadow map taps or one; SHADOWS
+// 0 reads no shadow map at all.
 inline constexpr const char* kMeshVertex = R"(
 uniform mat4 uViewProjection;
 
@@ -124,6 +125,9 @@ uniform float uShadowTexel;   // world units per shadow map texel
 out vec4 oColor;
 
 float ShadowAt(vec3 world, vec3 n) {
+#if !SHADOWS
+  return 1.0;
+#endif
   // Offset along the normal by about a texel so flat faces don't shadow themselves.
   vec4 p = uShadowMatrix * vec4(world + n * uShadowTexel * 1.5, 1.0);
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;

@@ -40,6 +40,8 @@ inline constexpr IntSetting kUiScaleAuto{"settingsUiScaleAuto", 0, 1, 1};
 /// Smaller only: above 100 % the portrait layout would no longer fit the window.
 inline constexpr IntSetting kUiScalePercent{"settingsUiScalePercent", 50, 100, 100};
 inline constexpr IntSetting kFrameRateOverlay{"settingsFrameRateOverlay", 0, 1, 0};
+/// The picture's cost: 0 automatic (for the renderer), 1 low, 2 high (engine::GraphicsQuality).
+inline constexpr IntSetting kGraphics{"settingsGraphics", 0, 2, 0};
 // The window as the player left it, in screen coordinates; a width of 0 means never saved.
 inline constexpr IntSetting kWindowWidth{"settingsWindowWidth", 0, 16384, 0};
 inline constexpr IntSetting kWindowHeight{"settingsWindowHeight", 0, 16384, 0};

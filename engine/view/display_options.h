@@ -6,6 +6,10 @@
 
 namespace engine {
 
+/// How much the picture may cost, as the player chose it; the window turns it into its
+/// antialiasing, shadows, meshes and picture size (what Auto means depends on the renderer).
+enum class GraphicsQuality { Auto, Low, High };
+
 class DisplayOptions : public Service {
  public:
   explicit DisplayOptions(Runtime&) {}
@@ -15,8 +19,13 @@ class DisplayOptions : public Service {
   bool FrameRateOverlay() const { return _frameRate; }
   void SetFrameRateOverlay(bool shown) { _frameRate = shown; }
 
+  /// The window takes a change from its next frame on.
+  GraphicsQuality Graphics() const { return _graphics; }
+  void SetGraphics(GraphicsQuality quality) { _graphics = quality; }
+
  private:
   bool _frameRate = false;
+  GraphicsQuality _graphics = GraphicsQuality::Auto;
 };
 
 }  // namespace engine

@@ -17,6 +17,13 @@ engine::Prefs& Store() { return engine::Prefs::Current(); }
 bool On(const engine::IntSetting& setting) { return setting.Get(Store()) == 1; }
 void Flip(const engine::IntSetting& setting) { setting.Set(Store(), On(setting) ? 0 : 1); }
 const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
+const char* GraphicsName(int stored) {
+  switch (static_cast<engine::GraphicsQuality>(stored)) {
+    case engine::GraphicsQuality::Low: return "LOW";
+    case engine::GraphicsQuality::High: return "HIGH";
+    default: return "AUTO";
+  }
+}
 }  // namespace
 
 void SettingsMenu::ApplyStored() {
@@ -27,7 +34,9 @@ void SettingsMenu::ApplyStored() {
   kits::haptics::Haptics::Get().SetEnabled(settings::kVibrationOn.Get(prefs) == 1);
   const bool autoScale = settings::kUiScaleAuto.Get(prefs) == 1;
   engine::UiSystem::Get().SetUserScale(autoScale ? 1.0f : static_cast<float>(settings::kUiScalePercent.Get(prefs)) / 100.0f);
-  engine::DisplayOptions::Get().SetFrameRateOverlay(settings::kFrameRateOverlay.Get(prefs) == 1);
+  engine::DisplayOptions& display = engine::DisplayOptions::Get();
+  display.SetFrameRateOverlay(settings::kFrameRateOverlay.Get(prefs) == 1);
+  display.SetGraphics(static_cast<engine::GraphicsQuality>(settings::kGraphics.Get(prefs)));
 }
 
 void SettingsMenu::SetLabels(const Labels& labels) {
@@ -36,6 +45,7 @@ void SettingsMenu::SetLabels(const Labels& labels) {
   _vibration = labels.vibration;
   _uiScale = labels.uiScale;
   _frameRate = labels.frameRate;
+  _graphics = labels.graphics;
   _consent = labels.consent;
 }
 
@@ -79,6 +89,14 @@ void SettingsMenu::ToggleFrameRate() {
   Refresh();
 }
 
+void SettingsMenu::CycleGraphics() {
+  const auto& graphics = settings::kGraphics;
+  const int now = graphics.Get(Store());
+  graphics.Set(Store(), now >= graphics.max ? graphics.min : now + 1);
+  ApplyStored();
+  Refresh();
+}
+
 void SettingsMenu::RequestConsent() {
   if (_consentRequest) _consentRequest();
 }
@@ -96,6 +114,7 @@ void SettingsMenu::Refresh() {
                          ? std::string("AUTO")
                          : std::to_string(settings::kUiScalePercent.Get(prefs)).append(" %"));
   SetLabel(_frameRate, OnOff(settings::kFrameRateOverlay.Get(prefs) == 1));
+  SetLabel(_graphics, GraphicsName(settings::kGraphics.Get(prefs)));
   SetLabel(_consent, _consentRequest ? "ASK AGAIN" : kConsentUnavailable);
 }
 

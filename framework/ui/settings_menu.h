@@ -1,7 +1,7 @@
 #pragma once
 // The settings panel of the pause overlay, and the one place that puts the stored settings
 // (engine/core/settings.h) into effect: the sound kit's switch and volume, the haptics kit's
-// vibration switch, the UI's size and the frame-rate counter. Every change is stored at once
+// vibration switch, the UI's size, the frame-rate counter and the graphics quality. Every change is stored at once
 // and applied at once; nothing else in the store is touched.
 //
 // The ad consent row runs the action the scene gives it (SetConsentRequest): the ad layer's
@@ -34,6 +34,7 @@ class SettingsMenu final : public engine::Component {
     engine::Text* vibration = nullptr;
     engine::Text* uiScale = nullptr;
     engine::Text* frameRate = nullptr;
+    engine::Text* graphics = nullptr;
     engine::Text* consent = nullptr;
   };
   void SetLabels(const Labels& labels);
@@ -46,6 +47,8 @@ class SettingsMenu final : public engine::Component {
   /// automatic.
   void ChangeUiScale(int delta);
   void ToggleFrameRate();
+  /// Automatic, low, high, and round to automatic again.
+  void CycleGraphics();
   void RequestConsent();
 
  protected:
@@ -56,7 +59,7 @@ class SettingsMenu final : public engine::Component {
   void Refresh();
   static void SetLabel(const engine::Handle<engine::Text>& label, const std::string& text);
 
-  engine::Handle<engine::Text> _sound, _volume, _vibration, _uiScale, _frameRate, _consent;
+  engine::Handle<engine::Text> _sound, _volume, _vibration, _uiScale, _frameRate, _graphics, _consent;
   std::function<void()> _consentRequest;
 };
 

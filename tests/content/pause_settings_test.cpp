@@ -210,13 +210,16 @@ TEST_F(PauseSettingsTest, SettingsGoToTheirOwnKeysComeBackAfterARestartAndLeaveT
   menu->ChangeUiScale(-1);
   menu->ChangeUiScale(-1);
   menu->ToggleFrameRate();
+  menu->CycleGraphics();
+  menu->CycleGraphics();
   Frames(1);  // stored at the end of the frame
 
   const nlohmann::json after = readFile();
   for (auto& [key, value] : before.items()) EXPECT_EQ(after.at(key), value) << key;
   const std::map<std::string, int> expected{{settings::kSoundOn.key, 0},         {settings::kVolume.key, 50},
                                             {settings::kVibrationOn.key, 0},     {settings::kUiScaleAuto.key, 0},
-                                            {settings::kUiScalePercent.key, 80}, {settings::kFrameRateOverlay.key, 1}};
+                                            {settings::kUiScalePercent.key, 80}, {settings::kFrameRateOverlay.key, 1},
+                                            {settings::kGraphics.key, 2}};
   for (const auto& [key, value] : expected) {
     ASSERT_TRUE(after.contains(key)) << key;
     EXPECT_TRUE(after.at(key).is_number_integer()) << key;
@@ -233,6 +236,7 @@ TEST_F(PauseSettingsTest, SettingsGoToTheirOwnKeysComeBackAfterARestartAndLeaveT
   EXPECT_FALSE(kits::haptics::Haptics::Get().Enabled());
   EXPECT_FLOAT_EQ(engine::UiSystem::Get().UserScale(), 0.8f);
   EXPECT_TRUE(engine::DisplayOptions::Get().FrameRateOverlay());
+  EXPECT_EQ(engine::DisplayOptions::Get().Graphics(), engine::GraphicsQuality::High);
   EXPECT_EQ(Tamsel::Scripts::LevelInfoContainer::LevelNumber(), 12);
   EXPECT_EQ(engine::Prefs::Current().GetInt("money"), 345);
 
@@ -242,6 +246,7 @@ TEST_F(PauseSettingsTest, SettingsGoToTheirOwnKeysComeBackAfterARestartAndLeaveT
   EXPECT_EQ(Text(*At("PauseUI/PauseOverlay/Settings/SOUNDToggle")->GetComponent<engine::Image>()), "OFF");
   EXPECT_EQ(At("PauseUI/PauseOverlay/Settings/VOLUMEValue")->GetComponent<engine::Text>()->GetText(), "50");
   EXPECT_EQ(At("PauseUI/PauseOverlay/Settings/UI SIZEValue")->GetComponent<engine::Text>()->GetText(), "80 %");
+  EXPECT_EQ(Text(*At("PauseUI/PauseOverlay/Settings/GRAPHICSToggle")->GetComponent<engine::Image>()), "HIGH");
   // Up past 100 % is automatic again; the volume stops at its ends.
   menu->ChangeUiScale(1);
   menu->ChangeUiScale(1);
@@ -274,6 +279,39 @@ TEST_F(PauseSettingsTest, WithVibrationOffALossIsNotFeltAndWithSoundOffNotHeard)
 }  // namespace
 
 namespace {
+
+// Each tap on the graphics row moves to the next choice and round again: shown, stored and handed
+// to the window at once.
+TEST_F(PauseSettingsTest, TheGraphicsRowCyclesAutoLowHighAndTheWindowIsToldAtOnce) {
+  Menu().Pause();
+  Menu().OpenSettings();
+  engine::GameObject* row = At("PauseUI/PauseOverlay/Settings/GRAPHICSToggle");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(Text(*row->GetComponent<engine::Image>()), "AUTO");
+  EXPECT_EQ(engine::DisplayOptions::Get().Graphics(), engine::GraphicsQuality::Auto);
+  struct Step {
+    const char* label;
+    int stored;
+    engine::GraphicsQuality applied;
+  };
+  const Step steps[] = {{"LOW", 1, engine::GraphicsQuality::Low},
+                        {"HIGH", 2, engine::GraphicsQuality::High},
+                        {"AUTO", 0, engine::GraphicsQuality::Auto},
+                        {"LOW", 1, engine::GraphicsQuality::Low}};
+  for (const Step& step : steps) {
+    engine::UiSystem::Get().UpdateLayout();
+    In().QueueTap(engine::UiSystem::ScreenCenter(engine::RectTransform::Of(*row)));
+    Frames(2);
+    EXPECT_EQ(Text(*row->GetComponent<engine::Image>()), step.label);
+    EXPECT_EQ(settings::kGraphics.Get(engine::Prefs::Current()), step.stored) << step.label;
+    EXPECT_EQ(engine::DisplayOptions::Get().Graphics(), step.applied) << step.label;
+    EXPECT_TRUE(Menu().IsPaused()) << "the row changes the setting and nothing else";
+  }
+  // A value stored by another version, outside the range, reads as automatic.
+  engine::Prefs::Current().SetInt(settings::kGraphics.key, 7);
+  SettingsMenu::ApplyStored();
+  EXPECT_EQ(engine::DisplayOptions::Get().Graphics(), engine::GraphicsQuality::Auto);
+}
 
 TEST_F(PauseSettingsTest, TheConsentRowResumesAndAsksForTheAdConsentAgain) {
   Menu().Pause();

@@ -8,8 +8,10 @@
 
 #include "content/palette.h"
 #include "diorama.h"
+#include "engine/core/settings.h"
 #include "engine/motion/animator.h"
 #include "engine/view/camera_brain.h"
+#include "engine/view/display_options.h"
 #include "engine/view/outline.h"
 #include "engine/view/render_settings.h"
 #include "engine/view/virtual_camera.h"
@@ -83,13 +85,17 @@ TEST_F(ScenePixels, EveryQualityShowsTheSamePicture) {
                                              // the 3D picture smaller and stretched, with samples
                                              // (resolved before the stretch) and without
                                              {1, 1024, render::MeshDetail::Full, false, 0.5f},
-                                             {4, 1024, render::MeshDetail::Full, true, 0.25f}};
+                                             {4, 1024, render::MeshDetail::Full, true, 0.25f},
+                                             // the settings menu's choices
+                                             render::QualityFor(engine::GraphicsQuality::Low, window->RendererName()),
+                                             render::QualityFor(engine::GraphicsQuality::High, window->RendererName())};
   const render::Image full = RenderFrames();
   for (const render::RenderQuality& quality : qualities) {
     ASSERT_TRUE(window->SetQuality(quality).Ok());
     EXPECT_EQ(window->Quality().shadowMapSize, quality.shadowMapSize);
     EXPECT_EQ(window->Quality().detail, quality.detail);
     EXPECT_EQ(window->Quality().renderScale, quality.renderScale);
+    EXPECT_EQ(window->Quality().shadows, quality.shadows);
     const render::Image image = RenderFrames();
     EXPECT_EQ(image.width, full.width) << "scale " << quality.renderScale;
     EXPECT_EQ(image.height, full.height) << "scale " << quality.renderScale;
@@ -136,6 +142,51 @@ TEST(RenderQuality, SoftwareRenderersGetTheCheapDefault) {
   }
 }
 
+// The player's choice in DisplayOptions reaches the window at its next frame, each time it changes,
+// and nothing else makes the window drop a quality it was given.
+TEST_F(ScenePixels, TheGraphicsChoiceTakesEffectAtTheNextFrame) {
+  Box({0, 0, 0}, kRed);
+  const Vec2 box = PixelOf({0, 0, -0.5f});
+  const std::string& renderer = window->RendererName();
+  const render::RenderQuality given{2, 1024, render::MeshDetail::Coarse, true, 0.75f};
+  ASSERT_TRUE(window->SetQuality(given).Ok());
+  (void)RenderFrames(2);
+  EXPECT_TRUE(window->Quality() == given) << "the choice did not change";
+  using engine::GraphicsQuality;
+  for (GraphicsQuality choice : {GraphicsQuality::Low, GraphicsQuality::High, GraphicsQuality::Auto}) {
+    engine::DisplayOptions::Get().SetGraphics(choice);
+    const render::Image image = RenderFrames();
+    EXPECT_TRUE(window->Quality() == render::QualityFor(choice, renderer)) << static_cast<int>(choice);
+    EXPECT_TRUE(Near(At(image, box), kRed)) << static_cast<int>(choice) << ": " << Describe(At(image, box));
+  }
+  EXPECT_TRUE(render::QualityFor(GraphicsQuality::Auto, renderer) == render::DefaultQuality(renderer));
+  const render::RenderQuality low = render::QualityFor(GraphicsQuality::Low, renderer);
+  const render::RenderQuality high = render::QualityFor(GraphicsQuality::High, renderer);
+  EXPECT_FALSE(low.shadows);
+  EXPECT_EQ(low.detail, render::MeshDetail::Coarse);
+  EXPECT_EQ(low.msaaSamples, 1);
+  EXPECT_LE(low.renderScale, 0.5f);
+  EXPECT_TRUE(high.shadows && high.softShadows);
+  EXPECT_EQ(high.msaaSamples, 4);
+  EXPECT_EQ(high.shadowMapSize, 2048);
+  EXPECT_EQ(high.renderScale, 1.0f);
+}
+
+// A window opened with a choice stored from an earlier run starts with it.
+class StoredGraphicsChoice : public ScenePixels {
+ protected:
+  void ConfigureWindow(render::WindowOptions&) override {
+    engine::settings::kGraphics.Set(Rt().GetPrefs(), static_cast<int>(engine::GraphicsQuality::Low));
+  }
+};
+
+TEST_F(StoredGraphicsChoice, TheWindowOpensWithIt) {
+  EXPECT_TRUE(window->Quality() == render::QualityFor(engine::GraphicsQuality::Low, window->RendererName()));
+  EXPECT_EQ(engine::DisplayOptions::Get().Graphics(), engine::GraphicsQuality::Low);
+  (void)RenderFrames(2);
+  EXPECT_FALSE(window->Quality().shadows) << "kept once the frames run";
+}
+
 TEST_F(ScenePixels, HiddenDisabledAndVanishedShapesAreNotDrawn) {
   auto& box = Box({0, 0, 0}, kRed);
   const Vec2 center = PixelOf({0, 0, -0.5f});
@@ -180,6 +231,17 @@ TEST_F(ScenePixels, ShapesCastShadowsOnTheGround) {
   const render::Rgba dark = At(image, PixelOf(shadow)), bright = At(image, PixelOf(lit));
   EXPECT_LT(dark.r + dark.g + dark.b + 60, bright.r + bright.g + bright.b)
       << "shadow " << Describe(dark) << ", sunlit " << Describe(bright);
+
+  // Without shadows the same ground is as bright on both sides (the pillar still stands).
+  render::RenderQuality unshadowed = window->Quality();
+  unshadowed.shadows = false;
+  ASSERT_TRUE(window->SetQuality(unshadowed).Ok());
+  const render::Image flat = RenderFrames();
+  const render::Rgba a = At(flat, PixelOf(shadow)), b = At(flat, PixelOf(lit));
+  EXPECT_NEAR(a.r + a.g + a.b, b.r + b.g + b.b, 12) << Describe(a) << " vs " << Describe(b);
+  const render::Rgba pillar = At(flat, PixelOf({0, 1.0f, -0.3f}));
+  EXPECT_GT(std::abs(pillar.r - b.r) + std::abs(pillar.g - b.g) + std::abs(pillar.b - b.b), 40)
+      << "the pillar is drawn: " << Describe(pillar) << " vs the ground " << Describe(b);
 }
 
 TEST_F(ScenePixels, FogTurnsFarObjectsTowardsTheFogColourByItsEndDistance) {
