@@ -153,7 +153,7 @@ GameObject& AddSettingsPanel(engine::Scene& scene, GameObject& overlay, const en
     if (UIS::PauseMenu* p = pause.Get()) p->Resume();
     if (auto* ads = Tamsel::Scripts::Ads::AdManager::Instance.Get()) ads->ReviewConsent();
   });
-  MakeButton(scene, "Back", panel, {0.5f, 0.16f}, {460.0f, 140.0f}, {0.0f, 0.0f}, kGrey, "BACK", [pause] {
+  MakeButton(scene, "Back", panel, {0.5f, 0.13f}, {460.0f, 140.0f}, {0.0f, 0.0f}, kGrey, "BACK", [pause] {
     if (UIS::PauseMenu* p = pause.Get()) p->CloseSettings();
   });
   return panel;

@@ -106,7 +106,7 @@ TEST_P(LayoutTest, EveryScreensButtonsLieInsideTheWindow) {
   pause->Pause();
   Check("pause", 4);  // resume, settings, quit (and what it covers)
   pause->OpenSettings();
-  Check("settings", 11);  // four toggles, two pairs of steps, back
+  Check("settings", 12);  // five toggles, two pairs of steps, back
   pause->Resume();
 
   // A landscape window keeps the portrait layout in the middle: the win screen's choices are
