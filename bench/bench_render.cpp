@@ -270,8 +270,8 @@ int main(int argc, char** argv) {
     render::GameWindow& w = *window.Value();
     AdjustQuality(w);
     const render::RenderQuality q = w.Quality();
-    std::cerr << "bench_render: " << w.RendererName() << ", " << q.msaaSamples << " samples, a " << q.shadowMapSize
-              << " shadow map" << (q.shadows ? "" : " (no shadows)") << ", "
+    std::cerr << "bench_render: " << w.RendererName() << ", " << q.msaaSamples << " samples, "
+              << (q.shadows ? "a " + std::to_string(q.shadowMapSize) + " shadow map" : std::string("no shadows")) << ", "
               << (q.detail == render::MeshDetail::Full ? "full" : "coarse") << " meshes, the 3D picture at "
               << q.renderScale << " of the window\n";
     empty = TimeFrames(runtime, w, kFrames);

@@ -367,10 +367,12 @@ engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& ru
   if (!scene) return engine::Error{scene.ErrorMessage()};
   impl->scene = std::move(scene.Value());
   const RenderQuality& used = impl->scene->Quality();
-  engine::Log::Info("window: ", used.msaaSamples, " samples, a ", used.shadowMapSize, " shadow map, ",
-                    used.detail == MeshDetail::Full ? "full" : "coarse", " meshes",
-                    used.shadows ? "" : ", no shadows",
-                    options.quality || impl->graphics != engine::GraphicsQuality::Auto ? "" : (IsSoftwareRenderer(impl->rendererName) ? " (software renderer)" : ""));
+  const std::string shadows = used.shadows ? "a " + std::to_string(used.shadowMapSize) + " shadow map" : "no shadows";
+  const bool chosenForRenderer = !options.quality && impl->graphics == engine::GraphicsQuality::Auto;
+  engine::Log::Info("window: ", used.msaaSamples, " samples, ", shadows, ", ",
+                    used.detail == MeshDetail::Full ? "full" : "coarse", " meshes, the 3D picture at ",
+                    used.renderScale, " of the window",
+                    chosenForRenderer && IsSoftwareRenderer(impl->rendererName) ? " (software renderer)" : "");
   if (engine::Status s = impl->imgui.Init(impl->window->Handle(), impl->window->GlContext()); !s)
     return engine::Error{s.ErrorMessage()};
   impl->overlay.SetFont(impl->imgui.ToolFont());

@@ -18,8 +18,8 @@ void IntSetting::Set(Prefs& prefs, int32_t value) const { prefs.SetInt(key, std:
 namespace settings {
 
 namespace {
-constexpr std::array kAll{kSoundOn,          kVolume,   kVibrationOn, kUiScaleAuto,  kUiScalePercent, kFrameRateOverlay,
-                          kGraphics,         kWindowWidth, kWindowHeight, kWindowX,      kWindowY};
+constexpr std::array kAll{kSoundOn,        kVolume,      kVibrationOn,  kUiScaleAuto, kUiScalePercent, kFrameRateOverlay,
+                          kGraphics,       kWindowWidth, kWindowHeight, kWindowX,     kWindowY};
 
 // The store's reader checks every setting against its range from the start.
 [[maybe_unused]] const bool kRulesRegistered = [] {

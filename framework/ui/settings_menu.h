@@ -1,8 +1,9 @@
 #pragma once
 // The settings panel of the pause overlay, and the one place that puts the stored settings
 // (engine/core/settings.h) into effect: the sound kit's switch and volume, the haptics kit's
-// vibration switch, the UI's size, the frame-rate counter and the graphics quality. Every change is stored at once
-// and applied at once; nothing else in the store is touched.
+// vibration switch, the UI's size, the frame-rate counter and the graphics quality (which the
+// window follows). Every change is stored at once and applied at once; nothing else in the store
+// is touched.
 //
 // The ad consent row runs the action the scene gives it (SetConsentRequest): the ad layer's
 // "ask again", which also lets the player withdraw the consent.
