@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include "engine/core/game_object.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/character_motor.h"
 #include "engine/physics/collider.h"
@@ -86,7 +87,8 @@ bool PhysicsWorld::Impl::Watching(const Component& c) const {
   return false;
 }
 
-PhysicsWorld::PhysicsWorld(Runtime& runtime) : _runtime(runtime), _impl(std::make_unique<Impl>(*this)) {
+PhysicsWorld::PhysicsWorld(Runtime& runtime)
+    : _runtime(runtime), _impl((detail::UseBulletHeap(), std::make_unique<Impl>(*this))) {
   _stepHandler = runtime.AddPhaseHandler(Phase::Physics, [this] { Step(); });
   // Interpolating motors show their pose between steps from the start of every frame.
   _frameHandler = runtime.AddPhaseHandler(Phase::Input, [this] { InterpolateMotors(); });
