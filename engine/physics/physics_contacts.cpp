@@ -111,45 +111,64 @@ void PhysicsWorld::Impl::UpdateContacts(int64_t step) {
 // Every touching pair of colliders in Bullet's contact manifolds, new pairs with their contact
 // points as they began.
 void PhysicsWorld::Impl::GatherPairs(int64_t step) {
+  // One point of a manifold between c0 and c1. `known` carries the pair between the points of
+  // one manifold when all of them are between the same two colliders.
+  auto take = [&](ColliderSlot* c0, ColliderSlot* c1, const btManifoldPoint& pt, PairState*& known) {
+    PairState* p = known;
+    if (p == nullptr) {
+      if (c0 == nullptr || c1 == nullptr || c0 == c1) return;
+      if (c0->body != nullptr && c0->body == c1->body) return;  // parts of one body
+      const bool trigger = c0->builtTrigger || c1->builtTrigger;
+      const bool dynamicSide = (c0->body != nullptr && c0->body->dynamic) || (c1->body != nullptr && c1->body->dynamic);
+      if (!trigger && !dynamicSide) return;
+      const uint64_t key = PairKey(c0->serial, c1->serial);
+      auto it = pairs.find(key);
+      if (it == pairs.end()) {
+        if (pt.getDistance() > (trigger ? 0.0f : kTouchSlack)) return;
+        PairState fresh;
+        fresh.a = c0->serial < c1->serial ? c0 : c1;
+        fresh.b = fresh.a == c0 ? c1 : c0;
+        fresh.trigger = trigger;
+        it = pairs.emplace(key, std::move(fresh)).first;
+        c0->pairs.push_back(key);
+        c1->pairs.push_back(key);
+      }
+      p = &it->second;
+    }
+    p->seenStep = step;
+    if (p->fresh && !p->trigger) {
+      // Bullet's normal points from body 1 toward body 0; ours toward the pair's `a`.
+      Vec3 normal = FromBt(pt.m_normalWorldOnB);
+      if (c0 != p->a) normal = -normal;
+      p->points.push_back({(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f, normal,
+                           pt.getDistance()});
+      p->impulseOnA += normal * pt.getAppliedImpulse();
+    }
+    known = p;
+  };
+  // Whether every point of an object's manifolds is on the same collider (not a compound).
+  auto single = [](const btCollisionObject* o) {
+    const auto* e = static_cast<const Entry*>(o->getUserPointer());
+    return e == nullptr || e->type == Entry::Type::Collider || !o->getCollisionShape()->isCompound();
+  };
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     const int count = m->getNumContacts();
     if (count == 0) continue;
+    if (single(m->getBody0()) && single(m->getBody1())) {
+      ColliderSlot* c0 = SlotOf(m->getBody0(), 0);
+      ColliderSlot* c1 = SlotOf(m->getBody1(), 0);
+      PairState* known = nullptr;
+      for (int j = 0; j < count; ++j) take(c0, c1, m->getContactPoint(j), known);
+      continue;
+    }
     for (int j = 0; j < count; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
-      ColliderSlot* c0 = SlotOf(m->getBody0(), pt.m_index0);
-      ColliderSlot* c1 = SlotOf(m->getBody1(), pt.m_index1);
-      if (c0 == nullptr || c1 == nullptr || c0 == c1) continue;
-      if (c0->body != nullptr && c0->body == c1->body) continue;  // parts of one body
-      const bool trigger = c0->builtTrigger || c1->builtTrigger;
-      const bool dynamicSide = (c0->body != nullptr && c0->body->dynamic) || (c1->body != nullptr && c1->body->dynamic);
-      if (!trigger && !dynamicSide) continue;
-      const uint64_t key = PairKey(c0->serial, c1->serial);
-      auto it = pairs.find(key);
-      if (it == pairs.end()) {
-        if (pt.getDistance() > (trigger ? 0.0f : kTouchSlack)) continue;
-        PairState p;
-        p.a = c0->serial < c1->serial ? c0 : c1;
-        p.b = p.a == c0 ? c1 : c0;
-        p.trigger = trigger;
-        it = pairs.emplace(key, std::move(p)).first;
-        c0->pairs.push_back(key);
-        c1->pairs.push_back(key);
-      }
-      PairState& p = it->second;
-      p.seenStep = step;
-      if (p.fresh && !p.trigger) {
-        // Bullet's normal points from body 1 toward body 0; ours toward the pair's `a`.
-        Vec3 normal = FromBt(pt.m_normalWorldOnB);
-        if (c0 != p.a) normal = -normal;
-        p.points.push_back({(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f, normal,
-                            pt.getDistance()});
-        p.impulseOnA += normal * pt.getAppliedImpulse();
-      }
+      PairState* known = nullptr;
+      take(SlotOf(m->getBody0(), pt.m_index0), SlotOf(m->getBody1(), pt.m_index1), pt, known);
     }
   }
-
 }
 
 // Pairs not seen in this step have ended: their trigger exits are made. Pairs begun in this
