@@ -55,14 +55,16 @@ void Unit::Awake() {
   }
   _progressBar = GetComponentInChildren<engine::HealthBar>(true);
   Communicator& hub = Communicator::Instance();
+  _hub = &hub;
   hub.OnWin.Subscribe(this, &Unit::OnWin);
   hub.OnLoose.Subscribe(this, &Unit::OnLoose);
   if (auto* bar = _progressBar.Get()) bar->gameObject().SetActive(false);
 }
 
 void Unit::OnDestroy() {
-  // Look the hub up without creating one: at teardown it may already be gone.
-  if (auto* hub = Communicator::Existing()) {
+  // The hub subscribed to, if it is still there: at teardown it may already be gone (and a
+  // search for another, unit by unit, would walk the whole scene each time).
+  if (Communicator* hub = _hub.Get()) {
     hub->OnWin.Unsubscribe(this, &Unit::OnWin);
     hub->OnLoose.Unsubscribe(this, &Unit::OnLoose);
   }
