@@ -246,6 +246,7 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const Transform*, std::unique_ptr<detail::Followed>> followed;
   std::vector<detail::Followed*> movedList;
   std::vector<detail::BodySlot*> floaters;  // floating: integrated by StepFloating
+  std::vector<Rigidbody*> forced;           // with forces added since they were last applied
   // Reused from step to step.
   std::vector<detail::BodySlot*> moving, ordered;
   std::vector<Handle<CharacterMotor>> motorScratch;

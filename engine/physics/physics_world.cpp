@@ -251,6 +251,18 @@ void PhysicsWorld::BodyChanged(Rigidbody& body, bool structure) {
   _impl->QueueBody(*body.bodySlot);
 }
 
+void PhysicsWorld::QueueForces(Rigidbody& body) {
+  if (body._forcesQueued) return;
+  body._forcesQueued = true;
+  _impl->forced.push_back(&body);
+}
+
+void PhysicsWorld::ForgetForces(Rigidbody& body) {
+  if (!body._forcesQueued) return;
+  body._forcesQueued = false;
+  std::erase(_impl->forced, &body);
+}
+
 void PhysicsWorld::AddMotor(CharacterMotor& motor) {
   Impl& w = *_impl;
   if (motor.bodySlot != nullptr) return;

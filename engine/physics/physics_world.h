@@ -97,6 +97,9 @@ class PhysicsWorld : public Service {
   void AddBody(Rigidbody& body, bool untilEnabled);
   void RemoveBody(Rigidbody& body);
   void BodyChanged(Rigidbody& body, bool structure);
+  /// Forces added to `body` wait for the next step (until it takes part).
+  void QueueForces(Rigidbody& body);
+  void ForgetForces(Rigidbody& body);
   void AddMotor(CharacterMotor& motor);
   void RemoveMotor(CharacterMotor& motor);
   void AddJoint(CharacterJoint& joint);
