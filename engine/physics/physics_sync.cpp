@@ -67,6 +67,11 @@ float BulletDamping(float drag) {
 
 Transform& MutableTransform(const BodySlot& b) { return b.component->transform(); }
 
+// An object's broadphase proxy carries its layers as Bullet's filter group and mask, so that the
+// pair filter turns most pairs away without reaching the objects themselves.
+int FilterGroup(const Entry& e) { return static_cast<int>(e.layerBits); }
+int FilterMask(const Entry& e) { return static_cast<int>(e.collideBits); }
+
 }  // namespace
 
 // --- The change lists -------------------------------------------------------------------------
@@ -320,12 +325,12 @@ void PhysicsWorld::Impl::SyncLayers() {
     // Sleeping bodies around it wake, as what held them may be gone.
     if (c.objectInWorld) {
       world.removeCollisionObject(c.object.get());
-      world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+      world.addCollisionObject(c.object.get(), FilterGroup(c), FilterMask(c));
       WakeAround(*c.object);
     } else if (c.body != nullptr && c.body->inWorld) {
       UpdateBits(*c.body);
       world.removeRigidBody(c.body->body.get());
-      world.addRigidBody(c.body->body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+      world.addRigidBody(c.body->body.get(), FilterGroup(*c.body), FilterMask(*c.body));
       WakeAround(*c.body->body);
     }
   }
@@ -434,7 +439,7 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderSlot& c, const ShapeGeometry& g
     c.object->setCollisionFlags(flags);
     // Static objects sleep, so that Bullet leaves them alone until they move.
     c.object->forceActivationState(following ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world.addCollisionObject(c.object.get(), FilterGroup(c), FilterMask(c));
     ++added;
     c.objectInWorld = true;
   } else {
@@ -532,7 +537,7 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   }
   if (!solids.empty()) {
     PlaceBody(b);
-    world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world.addRigidBody(b.body.get(), FilterGroup(b), FilterMask(b));
     ++added;
     b.inWorld = true;
   } else if (floating) {
@@ -600,6 +605,10 @@ void PhysicsWorld::Impl::UpdateBits(BodySlot& b) {
       b.layerBits |= c->layerBits;
       b.collideBits |= c->collideBits;
     }
+  if (btBroadphaseProxy* proxy = b.body ? b.body->getBroadphaseHandle() : nullptr) {
+    proxy->m_collisionFilterGroup = FilterGroup(b);
+    proxy->m_collisionFilterMask = FilterMask(b);
+  }
 }
 
 // --- Taking out ---------------------------------------------------------------------------------
