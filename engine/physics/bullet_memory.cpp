@@ -1,9 +1,9 @@
 // Bullet's memory: its bodies, shapes, broadphase proxies, tree nodes and the contact manifolds
 // past its own pools, kept together in blocks of their own.
 //
-// From the general heap they end up spread among the game's objects (a unit's hundreds of
-// components lie between two of its bodies), and a step that visits every pair touches them
-// all: far apart, they cost a step a third more than the same bodies made in one go. Small
+// From the general heap they end up spread among the game's objects (a unit's many components
+// lie between two of its bodies), and a step that visits every pair touches them all: far
+// apart, they cost a crowded step some 15 % more than the same bodies made in one go. Small
 // requests come from free lists per size, carved from large chunks that only Bullet uses;
 // large ones (its growing arrays) go to the general heap. Nothing goes back to the system:
 // what a body frees serves the next body.
@@ -39,7 +39,7 @@ namespace {
 constexpr size_t kGrain = 16;          // every block is aligned to this and sized in steps of it
 constexpr size_t kLargest = 2048;      // above this, the general heap
 constexpr size_t kClasses = kLargest / kGrain;
-constexpr size_t kChunk = size_t{1} << 21;  // the blocks carved up, aligned to their size
+constexpr size_t kChunk = size_t{1} << 21;  // the chunks carved up, aligned to their size
 
 struct FreeBlock {
   FreeBlock* next;
