@@ -44,8 +44,7 @@ bool SameBody(const Entry* a, const Entry* b) {
 }  // namespace
 
 bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-  // The layers first, as the proxies carry them (the objects' own entries hold the same bits):
-  // most pairs a crowd makes are decided there (the dead among the living).
+  // Static with static, from the proxies alone (Impl::AddObject).
   if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
       (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
     return false;
@@ -54,6 +53,7 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
   const auto* a = static_cast<const Entry*>(o0->getUserPointer());
   const auto* b = static_cast<const Entry*>(o1->getUserPointer());
   if (a == nullptr || b == nullptr) return false;
+  // The layers first: most pairs a crowd makes are decided there (the dead among the living).
   if ((a->layerBits & b->collideBits) == 0 || (b->layerBits & a->collideBits) == 0) return false;
   if (!a->movable && !b->movable) return false;  // static with static
   // Without a dynamic body on either side only a trigger makes the pair worth looking at.
