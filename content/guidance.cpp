@@ -159,13 +159,13 @@ HintStep TutorialGuide::NextStep() {
 
   // The units offered on this level, and whether the backpack pays for one of them.
   bool canPay = false;
-  std::vector<ResourceBehaviour::ResourceType> paying;
+  unsigned paying = 0;  // a bit per resource type
   for (const auto& handle : panel->Buttons()) {
     const Shop::ShopButton* button = handle.Get();
     if (button == nullptr || !button->gameObject().ActiveInHierarchy() || !button->UnitInfo || !button->UnitInfo->ResourceInfo)
       continue;
     const auto type = button->UnitInfo->ResourceInfo->ResourceType;
-    paying.push_back(type);
+    paying |= 1u << static_cast<unsigned>(type);
     if (backpack->GetAmount(type) >= button->UnitInfo->Price) canPay = true;
   }
   const Vec3 at = player->transform().Position();
@@ -175,7 +175,7 @@ HintStep TutorialGuide::NextStep() {
     for (const auto& handle : _points) {
       const ResourceBehaviour::ResourcePoint* point = handle.Get();
       if (point == nullptr || !point->gameObject().ActiveInHierarchy() || !point->CanMine() ||
-          std::find(paying.begin(), paying.end(), point->ResourceType) == paying.end())
+          (paying & (1u << static_cast<unsigned>(point->ResourceType))) == 0)
         continue;
       const Vec3 p = point->transform().Position();
       const float d = glm::length(Vec2(p.x - at.x, p.z - at.z));

@@ -31,20 +31,34 @@ Handle<GameObject> BodyObject(const ColliderSlot* c) {
 }
 
 // Calls `fn` on every enabled receiver of `object` and, when it is another one, of `bodyObject`.
-// The receivers are collected first: a call may add or remove components.
+// The receivers are collected first: a call may add or remove components. A few fit on the
+// stack (calls may nest, through another side's contacts); more than that go to the heap.
 template <class Fn>
 void CallSide(GameObject* object, GameObject* bodyObject, Fn&& fn) {
-  std::vector<std::pair<Handle<Component>, ContactReceiver*>> receivers;
+  using Receiver = std::pair<Handle<Component>, ContactReceiver*>;
+  constexpr size_t kInline = 8;
+  Receiver inlined[kInline];
+  std::vector<Receiver> more;
+  size_t count = 0;
   auto collect = [&](GameObject* g) {
     if (g == nullptr || !g->Exists()) return;
     for (const auto& c : g->Components())
       if (c->IsActiveAndEnabled())
-        if (auto* r = dynamic_cast<ContactReceiver*>(c.get())) receivers.emplace_back(Handle<Component>(c.get()), r);
+        if (auto* r = dynamic_cast<ContactReceiver*>(c.get())) {
+          if (count < kInline) {
+            inlined[count++] = {Handle<Component>(c.get()), r};
+          } else {
+            more.emplace_back(Handle<Component>(c.get()), r);
+          }
+        }
   };
   collect(object);
   if (bodyObject != object) collect(bodyObject);
-  for (auto& [handle, receiver] : receivers)
-    if (Component* c = handle.Get(); c != nullptr && c->IsActiveAndEnabled()) fn(*receiver);
+  auto call = [&](Receiver& entry) {
+    if (Component* c = entry.first.Get(); c != nullptr && c->IsActiveAndEnabled()) fn(*entry.second);
+  };
+  for (size_t i = 0; i < count; ++i) call(inlined[i]);
+  for (Receiver& entry : more) call(entry);
 }
 
 }  // namespace
@@ -111,6 +125,7 @@ void PhysicsWorld::Impl::UpdateContacts(int64_t step) {
 // Every touching pair of colliders in Bullet's contact manifolds, new pairs with their contact
 // points as they began.
 void PhysicsWorld::Impl::GatherPairs(int64_t step) {
+  freshPoints.clear();
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -143,8 +158,9 @@ void PhysicsWorld::Impl::GatherPairs(int64_t step) {
         // Bullet's normal points from body 1 toward body 0; ours toward the pair's `a`.
         Vec3 normal = FromBt(pt.m_normalWorldOnB);
         if (c0 != p.a) normal = -normal;
-        p.points.push_back({(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f, normal,
-                            pt.getDistance()});
+        freshPoints.push_back({key, static_cast<uint32_t>(freshPoints.size()),
+                               {(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f, normal,
+                                pt.getDistance()}});
         p.impulseOnA += normal * pt.getAppliedImpulse();
       }
     }
@@ -173,6 +189,9 @@ void PhysicsWorld::Impl::EndUnseenPairs(int64_t step) {
   // The same order in every run, whatever the hash table's.
   std::sort(pendingExits.begin(), pendingExits.end(), [](const auto& x, const auto& y) { return x.order < y.order; });
   std::sort(begun.begin(), begun.end());
+  std::sort(freshPoints.begin(), freshPoints.end(), [](const detail::FreshPoint& x, const detail::FreshPoint& y) {
+    return x.key != y.key ? x.key < y.key : x.order < y.order;
+  });
   FlushExits();
 }
 
@@ -194,15 +213,18 @@ void PhysicsWorld::Impl::CallEnters() {
         CallSide(&b->gameObject(), bBody.Get(), [&](ContactReceiver& r) { r.OnTriggerEnter(*a); });
       continue;
     }
-    Collision toA;
+    Collision& toA = enterToA;
     toA.collider = b;
     toA.rigidbody = p.b->body != nullptr ? p.b->body->rigidbody : nullptr;
-    toA.contacts = std::move(p.points);
+    toA.contacts.clear();
+    auto point = std::lower_bound(freshPoints.begin(), freshPoints.end(), key,
+                                  [](const detail::FreshPoint& f, uint64_t k) { return f.key < k; });
+    for (; point != freshPoints.end() && point->key == key; ++point) toA.contacts.push_back(point->point);
     toA.impulse = p.impulseOnA;
-    Collision toB;
+    Collision& toB = enterToB;
     toB.collider = a;
     toB.rigidbody = p.a->body != nullptr ? p.a->body->rigidbody : nullptr;
-    toB.contacts = toA.contacts;
+    toB.contacts.assign(toA.contacts.begin(), toA.contacts.end());
     for (ContactPoint& cp : toB.contacts) cp.normal = -cp.normal;
     toB.impulse = -toA.impulse;
     CallSide(&a->gameObject(), aBody.Get(), [&](ContactReceiver& r) { r.OnCollisionEnter(toA); });

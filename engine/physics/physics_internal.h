@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -127,8 +128,54 @@ struct PairState {
   bool entered = false;  // the enter call was made
   bool fresh = true;     // began in this step
   int64_t seenStep = -1;
-  std::vector<ContactPoint> points;  // normals toward a
   Vec3 impulseOnA{0.0f};
+};
+
+/// A contact point of a pair begun in this step (Impl::freshPoints), normal toward the pair's a.
+struct FreshPoint {
+  uint64_t key;
+  uint32_t order;  // as Bullet listed them
+  ContactPoint point;
+};
+
+/// Pairs begin and end all the time: their table's nodes are kept for the next ones instead of
+/// going back to the heap (single nodes only; bucket arrays come and go as usual).
+template <class T>
+struct RecyclingAllocator {
+  using value_type = T;
+  RecyclingAllocator() = default;
+  template <class U>
+  RecyclingAllocator(const RecyclingAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (n == 1 && FreeList() != nullptr) {
+      Free* f = FreeList();
+      FreeList() = f->next;
+      return reinterpret_cast<T*>(f);
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (n == 1 && sizeof(T) >= sizeof(Free) && alignof(T) >= alignof(Free)) {
+      Free* f = reinterpret_cast<Free*>(p);
+      f->next = FreeList();
+      FreeList() = f;
+      return;
+    }
+    ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const RecyclingAllocator<U>&) const {
+    return true;
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  static Free*& FreeList() {
+    static Free* head = nullptr;
+    return head;
+  }
 };
 
 /// Bullet decides which broadphase pairs to look at through this.
@@ -210,7 +257,8 @@ struct PhysicsWorld::Impl {
   // Queries (physics_queries.cpp).
   void RefreshBounds();
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask, bool triggers);
-  std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers);
+  void OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers, std::vector<Collider*>& out);
+  std::vector<const detail::ColliderSlot*> overlapFound;  // reused by OverlapSphere
   /// The first static or kinematic solid that the capsule (sphere centres `a`, `b`) meets
   /// moving by `delta`; `ignore` is left out, and so are layers outside `mask`.
   bool SweepCapsule(const btConvexShape& shape, const btTransform& from, Vec3 delta, uint32_t mask,
@@ -257,7 +305,11 @@ struct PhysicsWorld::Impl {
     bool collider = false;  // else a Rigidbody
   };
   std::vector<Watched> watch;
-  std::unordered_map<uint64_t, detail::PairState> pairs;
+  std::unordered_map<uint64_t, detail::PairState, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                     detail::RecyclingAllocator<std::pair<const uint64_t, detail::PairState>>>
+      pairs;
+  std::vector<detail::FreshPoint> freshPoints;  // sorted by pair, then order, for the enter calls
+  Collision enterToA, enterToB;                 // reused by CallEnters
   std::vector<detail::ExitCall> pendingExits;
 
   uint32_t collide[kLayerCount];
