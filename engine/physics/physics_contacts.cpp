@@ -86,8 +86,10 @@ void PhysicsWorld::Impl::ErasePair(uint64_t key) {
 }
 
 void PhysicsWorld::Impl::EndPairsOf(ColliderSlot& c, bool toOwnSide) {
-  const std::vector<uint64_t> keys = std::move(c.pairs);
-  c.pairs.clear();
+  // The collider keeps a list's room for its next pairs (ending makes no calls, so no nesting).
+  std::vector<uint64_t>& keys = endingKeys;
+  keys.clear();
+  keys.swap(c.pairs);
   for (uint64_t key : keys) {
     auto it = pairs.find(key);
     if (it == pairs.end()) continue;

@@ -15,13 +15,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "engine/core/recycling_allocator.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_world.h"
@@ -136,46 +136,6 @@ struct FreshPoint {
   uint64_t key;
   uint32_t order;  // as Bullet listed them
   ContactPoint point;
-};
-
-/// Pairs begin and end all the time: their table's nodes are kept for the next ones instead of
-/// going back to the heap (single nodes only; bucket arrays come and go as usual).
-template <class T>
-struct RecyclingAllocator {
-  using value_type = T;
-  RecyclingAllocator() = default;
-  template <class U>
-  RecyclingAllocator(const RecyclingAllocator<U>&) {}
-  T* allocate(size_t n) {
-    if (n == 1 && FreeList() != nullptr) {
-      Free* f = FreeList();
-      FreeList() = f->next;
-      return reinterpret_cast<T*>(f);
-    }
-    return static_cast<T*>(::operator new(n * sizeof(T)));
-  }
-  void deallocate(T* p, size_t n) {
-    if (n == 1 && sizeof(T) >= sizeof(Free) && alignof(T) >= alignof(Free)) {
-      Free* f = reinterpret_cast<Free*>(p);
-      f->next = FreeList();
-      FreeList() = f;
-      return;
-    }
-    ::operator delete(p);
-  }
-  template <class U>
-  bool operator==(const RecyclingAllocator<U>&) const {
-    return true;
-  }
-
- private:
-  struct Free {
-    Free* next;
-  };
-  static Free*& FreeList() {
-    static Free* head = nullptr;
-    return head;
-  }
 };
 
 /// Bullet decides which broadphase pairs to look at through this.
@@ -305,9 +265,11 @@ struct PhysicsWorld::Impl {
     bool collider = false;  // else a Rigidbody
   };
   std::vector<Watched> watch;
+  // Pairs begin and end all the time: the table's nodes are kept for the next ones.
   std::unordered_map<uint64_t, detail::PairState, std::hash<uint64_t>, std::equal_to<uint64_t>,
-                     detail::RecyclingAllocator<std::pair<const uint64_t, detail::PairState>>>
+                     RecyclingAllocator<std::pair<const uint64_t, detail::PairState>>>
       pairs;
+  std::vector<uint64_t> endingKeys;  // EndPairsOf's
   std::vector<detail::FreshPoint> freshPoints;  // sorted by pair, then order, for the enter calls
   Collision enterToA, enterToB;                 // reused by CallEnters
   std::vector<detail::ExitCall> pendingExits;
