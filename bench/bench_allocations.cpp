@@ -226,6 +226,7 @@ int main(int argc, char** argv) {
   Line("battle_allocations_per_frame_p90", Percentile(battleFrames, 0.9));
   Line("battle_allocations_per_frame_max", Percentile(battleFrames, 1.0));
   Line("bot_allocations_per_frame", Percentile(botFrames, 0.5));
+  Line("bot_allocations_per_frame_p90", Percentile(botFrames, 0.9));
   Line("physics_step_allocations_per_frame", Percentile(stepFrames, 0.5));
   std::fflush(stdout);
   std::fprintf(stderr,
