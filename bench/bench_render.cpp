@@ -3,8 +3,11 @@
 //
 //   render_empty_frame  the engine's frame of an empty scene (clear, UI pass, the copy to the
 //                       window, swap) against a bare SDL2 + GL clear and swap of the same window
-//   render_game_frame   a frame of the game's own scene (the first level behind its start screen)
-//                       against the engine's empty frame
+//   render_game_frame   a frame of play (the first level, after the autoplay bot answered the
+//                       consent window, tapped to start and played a few seconds; the bot left
+//                       before the frames are timed) against the engine's empty frame
+//   render_start_frame  the first run's start screen: the level behind the consent window, its
+//                       dimmed backdrop over the whole screen; against the engine's empty frame
 //   first_frame         from starting the program to its first game frame done, against the
 //                       smallest SDL2 + GL program (gl_floor) showing its first cleared frame
 //   peak_memory         the most memory that program held (its first 120 frames) against
@@ -12,8 +15,8 @@
 //
 // One JSON line each on stdout: {"name","value","unit","floor","ratio"}; notes on stderr. Needs a
 // display (scripts/bench starts Xvfb when there is none). The quality is the window's default for
-// its renderer; BF_MSAA, BF_SHADOW and BF_SCALE set the samples, the shadow map's size and the 3D
-// picture's scale instead.
+// its renderer; BF_MSAA, BF_SHADOW, BF_SCALE and BF_DETAIL (full or coarse) set the samples, the
+// shadow map's size, the 3D picture's scale and the meshes' detail instead.
 
 #include <SDL.h>
 #include <spawn.h>
@@ -32,7 +35,9 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay.h"
 #include "bench/bench_line.h"
+#include "bench/peak_memory.h"
 #include "content/game_scene.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -49,6 +54,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 540, kHeight = 960;
 constexpr int kFrames = 120;
+constexpr int kPlayFrames = 360;  // six seconds of play: the character out mining, units on the way
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -106,17 +112,20 @@ render::WindowOptions Options() {
   return options;
 }
 
-// The window's default quality, with BF_MSAA, BF_SHADOW and BF_SCALE (the 3D picture's scale)
-// put in its place when set, to compare settings on the same renderer.
+// The window's default quality, with BF_MSAA, BF_SHADOW, BF_SCALE (the 3D picture's scale) and
+// BF_DETAIL put in its place when set, to compare settings on the same renderer.
 void AdjustQuality(render::GameWindow& window) {
   render::RenderQuality q = window.Quality();
   const char* msaa = std::getenv("BF_MSAA");
   const char* shadow = std::getenv("BF_SHADOW");
   const char* scale = std::getenv("BF_SCALE");
-  if (msaa == nullptr && shadow == nullptr && scale == nullptr) return;
+  const char* detail = std::getenv("BF_DETAIL");
+  if (msaa == nullptr && shadow == nullptr && scale == nullptr && detail == nullptr) return;
   if (msaa != nullptr) q.msaaSamples = std::atoi(msaa);
   if (shadow != nullptr) q.shadowMapSize = std::atoi(shadow);
   if (scale != nullptr) q.renderScale = static_cast<float>(std::atof(scale));
+  if (detail != nullptr)
+    q.detail = std::strcmp(detail, "coarse") == 0 ? render::MeshDetail::Coarse : render::MeshDetail::Full;
   if (!window.SetQuality(q)) std::cerr << "bench_render: the quality asked was refused\n";
 }
 
@@ -150,6 +159,8 @@ int FirstFrameChild() {
   std::fflush(stdout);
   for (int i = 0; i < kFrames; ++i) runtime.Frame();
   window.Value()->WaitForGpu();
+  std::printf("%ld\n", bench::PeakKilobytes());
+  std::fflush(stdout);
   std::_Exit(0);  // the peak is reached; teardown is no part of it
 }
 
@@ -162,7 +173,7 @@ struct ChildRun {
 };
 
 // Starts `program` (argument `arg` unless empty) and waits for it: the time from the start to
-// the steady-clock moment it prints, and its peak resident memory.
+// the steady-clock moment it prints first, and the peak resident memory it prints next.
 ChildRun Run(const std::string& program, const std::string& arg) {
   ChildRun run;
   int out[2];
@@ -188,13 +199,15 @@ ChildRun Run(const std::string& program, const std::string& arg) {
   for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
   close(out[0]);
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return run;
-  const long long doneNs = std::atoll(text.c_str());
+  waitpid(pid, &status, 0);
+  long long doneNs = 0;
+  long peakKilobytes = 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      std::sscanf(text.c_str(), "%lld %ld", &doneNs, &peakKilobytes) != 2 || peakKilobytes <= 0)
+    return run;
   const long long startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
   run.firstFrameMs = static_cast<double>(doneNs - startNs) / 1e6;
-  run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  run.peakMegabytes = static_cast<double>(peakKilobytes) / 1024.0;
   run.ok = true;
   return run;
 }
@@ -230,7 +243,7 @@ int main(int argc, char** argv) {
   Log::SetConsoleLevel(LogLevel::Warning);
   const double bare = BareFrame();
 
-  double empty = 0.0, game = 0.0;
+  double empty = 0.0, start = 0.0, game = 0.0;
   {
     RuntimeOptions options;
     options.simulatedClock = true;
@@ -250,6 +263,11 @@ int main(int argc, char** argv) {
     empty = TimeFrames(runtime, w, kFrames);
     runtime.LoadSceneNow(content::kGameScene);
     runtime.RunFrames(60);  // the level built and its camera settled
+    start = TimeFrames(runtime, w, kFrames);
+    {
+      app::Autoplay bot(runtime);
+      runtime.RunFrames(kPlayFrames);
+    }
     game = TimeFrames(runtime, w, kFrames);
     std::cerr << "bench_render: game frame " << w.LastFrame().drawCalls << " draws, " << w.LastFrame().instances
               << " instances\n";
@@ -257,6 +275,7 @@ int main(int argc, char** argv) {
   }
   Line("render_empty_frame", empty, "ms", bare);
   Line("render_game_frame", game, "ms", empty);
+  Line("render_start_frame", start, "ms", empty);
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   MeasureStart(error ? std::string(argv[0]) : self.string());

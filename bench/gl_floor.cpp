@@ -1,7 +1,7 @@
 // The smallest SDL2 + OpenGL program that shows what the game's window shows first: a window of
 // the same size and context, one clear and one swap. bench_render runs it to measure the floor of
 // the first frame and of the memory a window takes; it prints the steady clock (nanoseconds) at
-// which its first frame was done.
+// which its first frame was done, then its peak memory (kilobytes).
 //
 // Not a benchmark of its own (scripts/bench runs bench_* only).
 
@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdio>
+
+#include "bench/peak_memory.h"
 
 int main() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -36,6 +38,7 @@ int main() {
   glFinish();
   const auto done = std::chrono::steady_clock::now().time_since_epoch();
   std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(done).count()));
+  std::printf("%ld\n", bench::PeakKilobytes());
   std::fflush(stdout);
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);

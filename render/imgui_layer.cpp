@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
+#include "render/gl.h"
 
 namespace render {
 
@@ -16,6 +17,9 @@ namespace {
 constexpr const char* kFontFolders[] = {"/usr/share/fonts/truetype/dejavu", "/usr/local/share/fonts/truetype/dejavu",
                                         "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF"};
 constexpr float kGameFontSizes[] = {20.0f, 40.0f, 80.0f};
+// The game's own texts are plain ASCII; the accented letters would double the atlas (and what
+// it costs to build, upload and hold) for glyphs it never shows. The tool font keeps them.
+constexpr ImWchar kGameGlyphs[] = {0x0020, 0x007E, 0};
 
 std::string FindFont(const char* file) {
   for (const char* folder : kFontFolders) {
@@ -44,6 +48,7 @@ void ApplyStyle() {
 
 ImGuiLayer::~ImGuiLayer() {
   if (!_initialized) return;
+  if (_fontTexture != 0) glDeleteTextures(1, &_fontTexture);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
@@ -57,6 +62,27 @@ engine::Status ImGuiLayer::Init(SDL_Window* window, void* glContext) {
   io.LogFilename = nullptr;
   ApplyStyle();
 
+  if (!ImGui_ImplSDL2_InitForOpenGL(window, glContext)) {
+    ImGui::DestroyContext();
+    return engine::Error{"ImGui's SDL backend did not start"};
+  }
+  if (!ImGui_ImplOpenGL3_Init("#version 330 core") || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    return engine::Error{"ImGui's OpenGL backend did not start"};
+  }
+  _initialized = true;
+  // The backend made its own font texture (of ImGui's small built-in font, as no font was added
+  // yet), four bytes a texel; ours replaces it.
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts->Clear();
+  AddFonts();
+  UploadFonts();
+  return {};
+}
+
+void ImGuiLayer::AddFonts() {
+  ImGuiIO& io = ImGui::GetIO();
   const std::string regular = FindFont("DejaVuSans.ttf");
   const std::string bold = FindFont("DejaVuSans-Bold.ttf");
   ImFontConfig config;
@@ -72,7 +98,7 @@ engine::Status ImGuiLayer::Init(SDL_Window* window, void* glContext) {
       // which is built, uploaded and faulted in before the first frame shows.
       ImFontConfig sized = config;
       if (size >= 40.0f) sized.OversampleH = 1;
-      if (ImFont* font = io.Fonts->AddFontFromFileTTF(gameFile.c_str(), size, &sized, io.Fonts->GetGlyphRangesDefault()))
+      if (ImFont* font = io.Fonts->AddFontFromFileTTF(gameFile.c_str(), size, &sized, kGameGlyphs))
         _gameFonts.push_back(font);
     }
   }
@@ -82,18 +108,29 @@ engine::Status ImGuiLayer::Init(SDL_Window* window, void* glContext) {
   }
   if (_gameFonts.empty()) _gameFonts.push_back(_toolFont);
   io.FontDefault = _toolFont;
+}
 
-  if (!ImGui_ImplSDL2_InitForOpenGL(window, glContext)) {
-    ImGui::DestroyContext();
-    return engine::Error{"ImGui's SDL backend did not start"};
-  }
-  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext();
-    return engine::Error{"ImGui's OpenGL backend did not start"};
-  }
-  _initialized = true;
-  return {};
+void ImGuiLayer::UploadFonts() {
+  // One channel, read as white with that coverage: a quarter of the memory of the RGBA copy
+  // ImGui's backend makes, and no copy kept here once the driver has it.
+  ImGuiIO& io = ImGui::GetIO();
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  GLint unpack = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+  glGenTextures(1, &_fontTexture);
+  glBindTexture(GL_TEXTURE_2D, _fontTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(_fontTexture)));
+  io.Fonts->ClearTexData();
 }
 
 bool ImGuiLayer::ProcessEvent(const SDL_Event& event) {

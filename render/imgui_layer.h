@@ -33,7 +33,11 @@ class ImGuiLayer {
   ImFont* ToolFont() const { return _toolFont; }
 
  private:
+  void AddFonts();
+  void UploadFonts();
+
   bool _initialized = false;
+  unsigned int _fontTexture = 0;  // the glyph atlas, one channel
   bool _inFrame = false;
   ImFont* _toolFont = nullptr;
   std::vector<ImFont*> _gameFonts;  // smallest first

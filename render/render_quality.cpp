@@ -20,7 +20,7 @@ RenderQuality DefaultQuality(std::string_view glRenderer) {
     q.msaaSamples = 1;
     // The pixels are its cost (each sample and each shadow texel is filled on the CPU); the
     // meshes' few vertices are not, and the coarse ones facet the round shapes.
-    q.shadowMapSize = 1024;
+    q.shadowMapSize = 512;
     q.softShadows = false;
     // What is left is shading each pixel of the meshes: a quarter of the pixels, stretched.
     q.renderScale = 0.5f;

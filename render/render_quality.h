@@ -31,7 +31,7 @@ struct RenderQuality {
 /// Whether GL_RENDERER names a renderer that runs on the CPU (Mesa's llvmpipe, softpipe, swrast).
 bool IsSoftwareRenderer(std::string_view glRenderer);
 
-/// The default for a renderer: on a software renderer no antialiasing, a 1024 shadow map, one
+/// The default for a renderer: on a software renderer no antialiasing, a 512 shadow map, one
 /// shadow tap and the 3D picture at half the window's size; else 4 samples, 2048, soft shadows
 /// and the full size; the full meshes on both.
 RenderQuality DefaultQuality(std::string_view glRenderer);

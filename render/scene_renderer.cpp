@@ -550,7 +550,8 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
   target.Bind();
   glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
   glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Nothing to draw in depth without a camera: the colour alone, as a bare window clears.
+  glClear(view.hasCamera ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
   if (view.hasCamera) {
     OpaquePass(view);
     SkyPass(view);
@@ -564,11 +565,35 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
       _picture.BlitColorTo(_pictureResolved.Id(), _pictureResolved.Width(), _pictureResolved.Height());
       source = &_pictureResolved;
     }
-    source->BlitColorTo(window.Id(), window.Width(), window.Height());
+    StretchPass(*source, window);
   }
   window.Bind();
   if (!_buildError) return _buildError;
   return {};
+}
+
+void SceneRenderer::StretchPass(const Framebuffer& source, const Framebuffer& target) {
+  if (_stretchShader.Id() == 0) {
+    if (_stretchTried) return;
+    _stretchTried = true;
+    auto built = Shader::Build("stretch", Source(shaders::kFullscreenVertex), Source(shaders::kStretchFragment));
+    if (!built) {
+      _buildError = engine::Error{built.ErrorMessage()};
+      return;
+    }
+    _stretchShader = std::move(built.Value());
+  }
+  target.Bind();
+  _stretchShader.Use();
+  _stretchShader.Set("uPicture", 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, source.ColorTexture());
+  glBindVertexArray(_fullscreenVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++_stats.drawCalls;
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void SceneRenderer::RestoreState() {

@@ -67,7 +67,9 @@ class SceneRenderer {
   ~SceneRenderer();
 
   /// Renders into `target` (its whole area, which it clears), through a smaller picture below
-  /// full RenderQuality::renderScale. `renderers` are drawn as they are posed now.
+  /// full RenderQuality::renderScale: that one is stretched over `target` by a draw, and
+  /// `target` is left bound, so what is drawn next (the UI) joins the same pass over its pixels.
+  /// `renderers` are drawn as they are posed now.
   engine::Status Render(const SceneView& view, const std::vector<engine::MeshRenderer*>& renderers,
                         const std::vector<OutlineRequest>& outlines, const Framebuffer& target);
   const SceneStats& Stats() const { return _stats; }
@@ -98,6 +100,8 @@ class SceneRenderer {
   void TransparentPass(const SceneView& view);
   void CollectOutlines(const std::vector<OutlineRequest>& outlines, const SceneView& view, int width, int height);
   void OutlinePass(const SceneView& view, const Framebuffer& target);
+  /// The smaller picture drawn over the whole of `target`, which is left bound.
+  void StretchPass(const Framebuffer& source, const Framebuffer& target);
   void SetSceneUniforms(Shader& shader, const SceneView& view);
   void RestoreState();
   /// `coarse`: with the shadow map's meshes.
@@ -126,6 +130,8 @@ class SceneRenderer {
   engine::Status _buildError;
   Shader _depthShader, _skyShader, _outlineShader;  // the outline's built on first use
   bool _outlineTried = false;
+  Shader _stretchShader;  // built with the first picture below full scale
+  bool _stretchTried = false;
   Framebuffer _shadow, _mask;
   Framebuffer _picture, _pictureResolved;  // the scene below full scale, and resolved
   GLuint _instanceBuffer = 0;

@@ -6,6 +6,7 @@
 //   kDepthVertex / kDepthFragment the sun's shadow map, and the outline masks
 //   kSkyVertex / kSkyFragment     the sky gradient behind everything
 //   kOutlineFragment              the outline ring around a mask (full-screen triangle)
+//   kStretchFragment              a smaller picture stretched over the whole target
 
 namespace render::shaders {
 
@@ -288,6 +289,16 @@ void main() {
   if (ring <= 0.0) discard;
   oColor = vec4(uColor.rgb, uColor.a * clamp(ring * 1.5, 0.0, 1.0));
 }
+)";
+
+// Drawn as the first thing of the target's own pass (the UI follows in the same pass), rather
+// than copied by a blit of its own: on a software renderer a blit is one more pass over every
+// pixel, and the first one builds the driver's blit programs.
+inline constexpr const char* kStretchFragment = R"(
+in vec2 vNdc;
+uniform sampler2D uPicture;
+out vec4 oColor;
+void main() { oColor = vec4(texture(uPicture, vNdc * 0.5 + 0.5).rgb, 1.0); }
 )";
 
 }  // namespace render::shaders

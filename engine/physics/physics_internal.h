@@ -77,6 +77,7 @@ struct ColliderSlot : Entry {
   bool changed = true;    // a property changed since the last sync (queued in Impl::changedColliders)
   bool reattach = false;  // queued to look for its body again (Impl::reattach)
   bool changeQueued = false;  // in Impl::changedColliders
+  bool placeQueued = false;   // in Impl::placeQueue
   std::vector<uint64_t> pairs;
 
   bool IsSolidPartOf(const BodySlot* b) const { return body == b && b != nullptr && !builtTrigger; }
@@ -186,6 +187,14 @@ struct PhysicsWorld::Impl {
   void PlaceBody(detail::BodySlot& b);
   void UpdateBits(detail::BodySlot& b);
   void WakeAround(const btCollisionObject& object);
+  /// Whether a dynamic body is in the Bullet world (true as well when too many bodies are to look).
+  bool AnyDynamicInWorld();
+  /// Counts an object that joined the broadphase or moved in it; rebalances it after many.
+  void TreeChanged();
+  void PlaceQueued();
+  /// Whether a body, or a trigger following one, is in the Bullet world.
+  bool AnyMovableInWorld() const;
+  void AddObject(detail::ColliderSlot& c);
   void RemoveColliderSlot(detail::ColliderSlot& c);
   void RemoveBodySlot(detail::BodySlot& b);
   void ApplyForces();
@@ -249,6 +258,7 @@ struct PhysicsWorld::Impl {
   std::vector<CharacterJoint*> dirtyJoints;
   std::vector<detail::BodySlot*> placed;    // in the Bullet world, or floating
   std::vector<detail::ColliderSlot*> changedColliders;  // new, or a property changed
+  std::vector<detail::ColliderSlot*> placeQueue;  // to join the broadphase or move in it (PlaceQueued)
   // The transforms of registered colliders and placed bodies, and those of them that moved
   // since the last sync.
   std::unordered_map<const Transform*, std::unique_ptr<detail::Followed>> followed;

@@ -160,13 +160,6 @@ void PhysicsWorld::Impl::Sync(bool checkWatched) {
   SyncColliders();
   SyncBodies();
   SyncJoints();
-  // Bullet's broadphase puts what joins into a tree it balances only a little per step; many
-  // joining between steps (a level being built, probed as it goes) leave it deep and every
-  // query slow. Balanced again once as much has joined as a quarter of what is there.
-  if (added > 64 && added * 4 > colliders.size() + bodies.size()) {
-    broadphase.optimize();
-    added = 0;
-  }
   workPending = false;
   syncing = false;
   FlushExits();
@@ -241,6 +234,7 @@ void PhysicsWorld::Impl::SyncColliders() {
     c.changeQueued = false;
   }
   changedColliders.clear();
+  PlaceQueued();
 }
 
 // Its shape and its pose: a part of its body's shape, or an object of its own.
@@ -320,7 +314,7 @@ void PhysicsWorld::Impl::SyncLayers() {
     // Sleeping bodies around it wake, as what held them may be gone.
     if (c.objectInWorld) {
       world.removeCollisionObject(c.object.get());
-      world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+      AddObject(c);
       WakeAround(*c.object);
     } else if (c.body != nullptr && c.body->inWorld) {
       UpdateBits(*c.body);
@@ -434,16 +428,113 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderSlot& c, const ShapeGeometry& g
     c.object->setCollisionFlags(flags);
     // Static objects sleep, so that Bullet leaves them alone until they move.
     c.object->forceActivationState(following ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    ++added;
-    c.objectInWorld = true;
-  } else {
-    world.updateSingleAabb(c.object.get());
   }
-  if (!following) WakeAround(*c.object);
+  // Into the broadphase, or moved in it, with the others of this sync (PlaceQueued).
+  if (!c.placeQueued) {
+    c.placeQueued = true;
+    placeQueue.push_back(&c);
+  }
+}
+
+// A collider's own object into the Bullet world. Static ones are told apart in the broadphase's
+// filter bits too, so that two of them overlapping (a level's tiles, all of them) are turned
+// down from the broadphase's own record, before the pair filter looks further.
+void PhysicsWorld::Impl::AddObject(ColliderSlot& c) {
+  const int group = c.movable ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::StaticFilter;
+  const int mask = c.movable ? btBroadphaseProxy::AllFilter : btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+  world.addCollisionObject(c.object.get(), group, mask);
+}
+
+namespace {
+size_t ReverseBits(size_t value, int bits) {
+  size_t r = 0;
+  for (int b = 0; b < bits; ++b, value >>= 1) r = (r << 1) | (value & 1);
+  return r;
+}
+}  // namespace
+
+// The broadphase's part of placing colliders of their own, for those of one sync together.
+//
+// Bullet looks for the new pairs of each object it takes in, through its whole tree. A pair needs
+// a body, or a trigger following one, on one side (PairFilter): while the world holds none and
+// none comes with these, static ones go in without that search. A body or trigger that joins
+// later finds its pairs as it joins.
+//
+// Bullet puts each object beside the nearest leaf of its tree, and a step later moves the ones
+// that kept still into a second tree, one by one in the order they came. Taken in the order they
+// were made (a level's tiles, row by row), each lands beside the last and both trees grow long
+// chains. So they go in by runs of neighbours in the queue, the runs in bit-reversed order:
+// spread over the whole at once, each run still touching memory close together.
+void PhysicsWorld::Impl::PlaceQueued() {
+  if (placeQueue.empty()) return;
+  const bool alone = placeQueue.size() >= 16 && !AnyMovableInWorld() &&
+                     std::none_of(placeQueue.begin(), placeQueue.end(), [](const ColliderSlot* c) { return c->movable; });
+  broadphase.m_deferedcollide = alone;
+  constexpr size_t kRun = 64;
+  const size_t n = placeQueue.size();
+  const size_t runs = (n + kRun - 1) / kRun;
+  int bits = 0;
+  while ((size_t{1} << bits) < runs) ++bits;
+  for (size_t r = 0; r < (size_t{1} << bits); ++r) {
+    const size_t first = ReverseBits(r, bits) * kRun;
+    for (size_t at = first; at < std::min(first + kRun, n); ++at) {
+      ColliderSlot& c = *placeQueue[at];
+      c.placeQueued = false;
+      if (!c.objectInWorld) {
+        AddObject(c);
+        c.objectInWorld = true;
+        TreeChanged();
+      } else {
+        world.updateSingleAabb(c.object.get());
+        if (!c.movable) TreeChanged();  // a static one that moved; those following a body move every step
+      }
+      if (!c.movable) WakeAround(*c.object);
+    }
+  }
+  broadphase.m_deferedcollide = false;
+  placeQueue.clear();
+}
+
+bool PhysicsWorld::Impl::AnyMovableInWorld() const {
+  for (const auto& b : bodies) {
+    if (b->inWorld) return true;
+    for (const ColliderSlot* c : b->colliders)
+      if (c->objectInWorld) return true;
+  }
+  return false;
+}
+
+bool PhysicsWorld::Impl::AnyDynamicInWorld() {
+  const btAlignedObjectArray<btRigidBody*>& moving = world.getNonStaticRigidBodies();
+  // Among many, one is most likely dynamic: not worth the look.
+  constexpr int kLook = 32;
+  if (moving.size() > kLook) return true;
+  for (int i = 0; i < moving.size(); ++i)
+    if (!moving[i]->isStaticOrKinematicObject()) return true;
+  return false;
+}
+
+// Bullet balances its broadphase trees only a little per step. What joins or moves between steps
+// goes in one by one, and many of them (a level being built, moved into place) leave the trees
+// lopsided, every later insertion and query slower. So they are rebuilt whenever what joined or
+// moved since the last rebuild is half of what they hold: as a level grows, at every doubling,
+// which costs about twice one rebuild of the whole.
+void PhysicsWorld::Impl::TreeChanged() {
+  ++added;
+  if (added < 64 || added * 2 < static_cast<size_t>(broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves))
+    return;
+  // Bullet's default rebuild pairs the leaves of each group of 128 bottom-up, cubic in the group:
+  // on small groups the top-down split does nearly all the work, at a fraction of the cost.
+  constexpr int kBottomUpGroup = 8;
+  broadphase.m_sets[0].optimizeTopDown(kBottomUpGroup);
+  broadphase.m_sets[1].optimizeTopDown(kBottomUpGroup);
+  added = 0;
 }
 
 void PhysicsWorld::Impl::WakeAround(const btCollisionObject& object) {
+  // Only dynamic bodies wake. A level being built or torn down has none in the world, and a
+  // query per collider of it would cost more than the rest of its sync.
+  if (!AnyDynamicInWorld()) return;
   struct Waker : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
       auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -533,8 +624,8 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   if (!solids.empty()) {
     PlaceBody(b);
     world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    ++added;
     b.inWorld = true;
+    TreeChanged();
   } else if (floating) {
     PlaceBody(b);
   }
@@ -608,6 +699,7 @@ void PhysicsWorld::Impl::RemoveColliderSlot(ColliderSlot& c) {
   EndPairsOf(c, false);
   if (c.reattach) std::erase(reattach, &c);
   if (c.changeQueued) std::erase(changedColliders, &c);
+  if (c.placeQueued) std::erase(placeQueue, &c);
   Unfollow(*c.transform, &c, nullptr);
   if (c.body != nullptr) {
     std::erase(c.body->colliders, &c);

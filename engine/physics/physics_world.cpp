@@ -43,6 +43,10 @@ bool SameBody(const Entry* a, const Entry* b) {
 }  // namespace
 
 bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  // Static with static, from the proxies alone (Impl::AddObject).
+  if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+      (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+    return false;
   const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
   const auto* a = static_cast<const Entry*>(o0->getUserPointer());

@@ -29,19 +29,23 @@ constexpr double kEffectLifetime = 5.0;
 
 void ShopTower::Awake() {
   _currentHealth = _maxHealth;
-  _unitSpawner = engine::FindObjectOfType<UnitSpawner>(true);
+  // The spawner carries the level loader, whose levels hold the towers: found up the tower's own
+  // hierarchy, not by a walk of the whole scene for every tower of a level being built.
+  _unitSpawner = GetComponentInParent<UnitSpawner>();
+  if (!_unitSpawner) _unitSpawner = engine::FindObjectOfType<UnitSpawner>(true);
   _progressBar = GetComponentInChildren<engine::HealthBar>(true);
   if (auto* bar = _progressBar.Get()) bar->gameObject().SetActive(false);
 }
 
 void ShopTower::Start() {
-  Communicator::Instance().OnGameEnd.Subscribe(this, &ShopTower::OnGameEnd);
-  _subscribed = true;
+  Communicator& hub = Communicator::Instance();
+  hub.OnGameEnd.Subscribe(this, &ShopTower::OnGameEnd);
+  _hub = &hub;
 }
 
 void ShopTower::OnDestroy() {
-  if (!_subscribed) return;
-  if (auto* hub = engine::FindObjectOfType<Communicator>(true)) hub->OnGameEnd.Unsubscribe(this, &ShopTower::OnGameEnd);
+  // A hub gone first (the scene torn down) took its handlers with it: no search for another.
+  if (auto* hub = _hub.Get()) hub->OnGameEnd.Unsubscribe(this, &ShopTower::OnGameEnd);
 }
 
 engine::Transform& ShopTower::Transform() const { return gameObject().transform(); }

@@ -16,6 +16,9 @@
 namespace engine {
 class HealthBar;
 }
+namespace Tamsel::Scripts {
+class Communicator;
+}
 namespace UnitsBehaviour {
 class UnitInfo;
 namespace Units {
@@ -78,7 +81,7 @@ class ShopTower : public engine::Component, public UnitsBehaviour::IDamageable {
   engine::Handle<UnitSpawner> _unitSpawner;
   engine::Handle<engine::HealthBar> _progressBar;
   bool _isEndGame = false;
-  bool _subscribed = false;
+  engine::Handle<Tamsel::Scripts::Communicator> _hub;  // the hub subscribed to, at Start
 };
 
 }  // namespace BattleBehaviour

@@ -131,7 +131,7 @@ TEST(RenderQuality, SoftwareRenderersGetTheCheapDefault) {
     EXPECT_EQ(render::IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
     const render::RenderQuality q = render::DefaultQuality(c.renderer);
     EXPECT_EQ(q.msaaSamples, c.software ? 1 : 4) << c.renderer;
-    EXPECT_EQ(q.shadowMapSize, c.software ? 1024 : 2048) << c.renderer;
+    EXPECT_EQ(q.shadowMapSize, c.software ? 512 : 2048) << c.renderer;
     EXPECT_EQ(q.renderScale, c.software ? 0.5f : 1.0f) << c.renderer;
   }
 }

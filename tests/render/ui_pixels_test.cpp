@@ -109,6 +109,25 @@ TEST_F(UiPixels, AlignmentPlacesTheTextInsideTheRect) {
   }
 }
 
+// Glyphs are their shapes, not the boxes they are cut from: the hole of an O shows what is behind.
+TEST_F(UiPixels, GlyphsCoverOnlyTheirShape) {
+  auto& label = Element<engine::Text>({0, 0}, {600, 400});
+  label.SetText("O");
+  label.SetFontSize(300);
+  label.SetAlignment(engine::TextAnchor::MiddleCenter);
+  label.SetColor({1.0f, 0.1f, 0.1f, 1.0f});
+  const auto [min, max] = PictureRect(label.Rect());
+  const render::Image image = RenderFrames();
+  const int ring = Count(image, min, max, Reddish);
+  EXPECT_GT(ring, 400) << "the ring of the O";
+  const Vec2 center = (min + max) * 0.5f;
+  const Vec2 hole(6.0f);
+  EXPECT_EQ(Count(image, center - hole, center + hole, Reddish), 0) << "the hole of the O";
+  // Coverage is blended: the ring's edge has pixels between the text and the backdrop.
+  const int edge = Count(image, min, max, [](render::Rgba p) { return p.r > 60 && p.r < 160 && p.g < 90; });
+  EXPECT_GT(edge, 10) << "soft edges";
+}
+
 TEST_F(UiPixels, CanvasGroupAlphaFadesEverythingBelowIt) {
   auto& panel = Element<engine::Image>({0, 0}, {600, 400});
   panel.SetSprite("Square");

@@ -1,5 +1,6 @@
 // Trigger enter / exit and collision enter calls.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -266,4 +267,71 @@ TEST_F(ContactsTest, EveryReceiverOfAnObjectHearsOfTheTouchHoweverManyItHas) {
   for (int i = 0; i < 11; ++i) counters.push_back(&mover.AddComponent<Counter>());
   WalkTo(mover, 0);
   for (const Counter* c : counters) EXPECT_EQ(c->enters, 1);
+}
+
+// A level's worth of static colliders joining between two steps goes into the broadphase as one
+// batch. Whatever stands in it already, without moving, and whatever comes later, still meets it.
+TEST_F(ContactsTest, StaticCollidersJoiningTogetherMeetWhatStandsAmongThemAndWhatComesLater) {
+  enum class Standing { Mover, Sensor, Nothing };
+  struct Case {
+    const char* name;
+    Standing standing;  // made before the colliders, at the origin, and never moved
+    std::vector<std::string> expected;  // in any order
+  };
+  const Case cases[] = {
+      {"a kinematic body", Standing::Mover, {"mover: enter zone", "zone: enter mover"}},
+      {"a trigger following a body without solid colliders", Standing::Sensor,
+       {"post: enter sensor", "sensor: enter post", "sensor: enter zone", "zone: enter sensor"}},
+      {"nothing: a kinematic body walks in later", Standing::Nothing, {"mover: enter zone", "zone: enter mover"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    if (c.standing == Standing::Mover) Mover(kVecZero);
+    if (c.standing == Standing::Sensor) {
+      GameObject& g = Object("sensor", kVecZero);
+      g.AddComponent<Rigidbody>().SetIsKinematic(true);
+      auto& sphere = g.AddComponent<SphereCollider>();
+      sphere.SetRadius(0.25f);
+      sphere.SetIsTrigger(true);
+      g.AddComponent<Recorder>(&log);
+    }
+    Steps(2);
+    // A field of floor tiles below the origin, a trigger zone and a solid post around it.
+    GameObject& field = Object("field", kVecZero);
+    for (int x = -5; x <= 5; ++x)
+      for (int z = -5; z <= 5; ++z) {
+        GameObject& tile = Object("tile", {x * 1.0f, -1.0f, z * 1.0f}, 0, &field.transform());
+        tile.AddComponent<BoxCollider>().SetSize({1.0f, 1.0f, 1.0f});
+      }
+    GameObject& zone = Object("zone", kVecZero, 0, &field.transform());
+    auto& volume = zone.AddComponent<BoxCollider>();
+    volume.SetSize({2, 2, 2});
+    volume.SetIsTrigger(true);
+    zone.AddComponent<Recorder>(&log);
+    GameObject& post = Object("post", kVecZero, 0, &field.transform());
+    post.AddComponent<BoxCollider>().SetSize({0.2f, 2.0f, 0.2f});
+    post.AddComponent<Recorder>(&log);
+    if (c.standing != Standing::Nothing) {
+      Steps(3);
+    } else {
+      WalkTo(Mover({-4, 0, 0}), 0.0f);
+    }
+    std::sort(log.begin(), log.end());
+    std::vector<std::string> expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(log, expected);
+    // The field is where it was built: a ray finds a tile at its edge and nothing beyond it.
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({5, 5, 5}, kVecDown, hit, 10.0f));
+    EXPECT_FALSE(Physics::Raycast({6.2f, 5, 5}, kVecDown, hit, 10.0f));
+    // And where it was moved to, all of it at once.
+    field.transform().SetPosition({40, 0, 0});
+    EXPECT_TRUE(Physics::Raycast({45, 5, 5}, kVecDown, hit, 10.0f));
+    EXPECT_FALSE(Physics::Raycast({5, 5, 5}, kVecDown, hit, 10.0f));
+    DestroyImmediate(field);
+    if (GameObject* mover = GetScene().Find("mover")) DestroyImmediate(*mover);
+    if (GameObject* sensor = GetScene().Find("sensor")) DestroyImmediate(*sensor);
+    Steps(1);
+  }
 }
