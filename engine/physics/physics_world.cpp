@@ -143,9 +143,16 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask,
                                                    QueryTriggerInteraction triggers) {
+  std::vector<Collider*> out;
+  OverlapSphere(center, radius, layerMask, out, triggers);
+  return out;
+}
+
+void PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, std::vector<Collider*>& out,
+                                 QueryTriggerInteraction triggers) {
   const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                            (triggers == QueryTriggerInteraction::UseGlobal && _queriesHitTriggers);
-  return _impl->OverlapSphere(center, radius, static_cast<uint32_t>(layerMask), hitTriggers);
+  _impl->OverlapSphere(center, radius, static_cast<uint32_t>(layerMask), hitTriggers, out);
 }
 
 void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
@@ -195,6 +202,7 @@ void PhysicsWorld::AddCollider(Collider& collider, bool untilEnabled) {
   slot->serial = w.nextSerial++;
   slot->index = w.colliders.size();
   slot->untilEnabled = untilEnabled;
+  slot->pairs.reserve(4);  // its first touches, made while it joins rather than in a step
   collider._slot = slot.get();
   w.colliders.push_back(std::move(slot));
   if (untilEnabled) w.watch.push_back({Handle<Component>(&collider), true});

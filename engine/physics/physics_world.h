@@ -68,6 +68,9 @@ class PhysicsWorld : public Service {
   /// in the order they joined the world.
   std::vector<Collider*> OverlapSphere(Vec3 center, float radius, int layerMask,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  /// The same into `out` (emptied first), which keeps its room for the next query.
+  void OverlapSphere(Vec3 center, float radius, int layerMask, std::vector<Collider*>& out,
+                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
   /// Brings in every change since the last step or query (queries do this themselves).
   void SyncTransforms();
