@@ -23,6 +23,9 @@ using engine::Vec3;
 using Tamsel::Scripts::Communicator;
 
 namespace {
+// How far below a dead body's box part its look for water reaches.
+constexpr float kWaterProbeLength = 1.0f;
+
 bool HasWater(const engine::GameObject& object) { return object.GetComponent<Water>() != nullptr; }
 
 // Writing a pose that is already there would still count as a move and wake the body.
@@ -235,9 +238,10 @@ engine::Routine Unit::WaitForWater() {
   for (;;) {
     engine::GameObject* followed = part.Get();
     if (followed == nullptr) co_return;
+    const engine::Vec3 from = followed->transform().Position();
     engine::RaycastHit hit;
-    if (engine::Physics::Raycast(followed->transform().Position(), engine::kVecDown, hit, 1.0f) &&
-        HasWater(hit.gameObject())) {
+    if (Water::MayLieBelow(from, kWaterProbeLength) &&
+        engine::Physics::Raycast(from, engine::kVecDown, hit, kWaterProbeLength) && HasWater(hit.gameObject())) {
       if (_waterSplash) {
         engine::GameObject& splash = engine::Instantiate(_waterSplash, hit.point, engine::Euler(90.0f, 0.0f, 0.0f));
         engine::Destroy(splash, kEffectLifetime);
