@@ -390,7 +390,8 @@ ResourcePoint* Autoplay::ChoosePoint(const std::vector<Offer>& offers) {
   float regrowingDistance = bestDistance;
   const ResourcePoint* avoid = _runtime.GameTime() < _avoidUntil ? _avoid.Get() : nullptr;
   ResourcePoint* avoided = nullptr;
-  for (ResourcePoint* point : level->gameObject().GetComponentsInChildren<ResourcePoint>()) {
+  level->gameObject().GetComponentsInChildren(_pointScratch);
+  for (ResourcePoint* point : _pointScratch) {
     if (point == avoid) {
       avoided = point;
       continue;

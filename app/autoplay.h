@@ -252,6 +252,7 @@ class Autoplay {
   Cell _lastStart, _lastGoal;
   std::optional<Cell> _lastNext;
   std::vector<Offer> _offers;
+  std::vector<ResourceBehaviour::ResourcePoint*> _pointScratch;  // ChoosePoint's, kept
 
   // Steering.
   bool _seeking = false;

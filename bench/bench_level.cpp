@@ -141,8 +141,9 @@ int main(int argc, char** argv) {
   const double prefabFloor = PrefabMs(50, 3);
   const double prefab = PrefabMs(100, 3);
   Line("level_prefab_100x100", prefab, prefabFloor);
-  const double floor = RebuildMs(50, 3);
-  const double value = RebuildMs(100, 3);
+  // Five of each: a shared machine's load moves between the two sizes' turns.
+  const double floor = RebuildMs(50, 5);
+  const double value = RebuildMs(100, 5);
   Line("level_build_100x100", value, floor);
   return value < 0.0 || floor < 0.0 || prefab < 0.0 || prefabFloor < 0.0 || parse < 0.0 ? 1 : 0;
 }

@@ -38,7 +38,8 @@ void HitFlash::LateUpdate() {
 void HitFlash::SetLit(bool lit) {
   if (lit) {
     _lit.clear();
-    for (engine::MeshRenderer* r : gameObject().GetComponentsInChildren<engine::MeshRenderer>()) {
+    gameObject().GetComponentsInChildren(_renderers);
+    for (engine::MeshRenderer* r : _renderers) {
       _lit.push_back({r, r->Emission()});
       r->SetEmission(r->Emission() + kFlash);
     }

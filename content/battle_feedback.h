@@ -40,6 +40,7 @@ class HitFlash final : public engine::Component {
   int _health = -1;
   float _flashLeft = 0.0f;
   std::vector<Lit> _lit;
+  std::vector<engine::MeshRenderer*> _renderers;  // SetLit's, kept
 };
 
 /// On a tower: when its health first reaches zero, the fall effect appears beside it.

@@ -159,13 +159,13 @@ HintStep TutorialGuide::NextStep() {
 
   // The units offered on this level, and whether the backpack pays for one of them.
   bool canPay = false;
-  std::vector<ResourceBehaviour::ResourceType> paying;
+  unsigned paying = 0;  // a bit per resource type
   for (const auto& handle : panel->Buttons()) {
     const Shop::ShopButton* button = handle.Get();
     if (button == nullptr || !button->gameObject().ActiveInHierarchy() || !button->UnitInfo || !button->UnitInfo->ResourceInfo)
       continue;
     const auto type = button->UnitInfo->ResourceInfo->ResourceType;
-    paying.push_back(type);
+    paying |= 1u << static_cast<unsigned>(type);
     if (backpack->GetAmount(type) >= button->UnitInfo->Price) canPay = true;
   }
   const Vec3 at = player->transform().Position();
@@ -175,7 +175,7 @@ HintStep TutorialGuide::NextStep() {
     for (const auto& handle : _points) {
       const ResourceBehaviour::ResourcePoint* point = handle.Get();
       if (point == nullptr || !point->gameObject().ActiveInHierarchy() || !point->CanMine() ||
-          std::find(paying.begin(), paying.end(), point->ResourceType) == paying.end())
+          (paying & (1u << static_cast<unsigned>(point->ResourceType))) == 0)
         continue;
       const Vec3 p = point->transform().Position();
       const float d = glm::length(Vec2(p.x - at.x, p.z - at.z));
@@ -214,9 +214,10 @@ void TutorialGuide::ShowPointers() {
   const bool world = _step == HintStep::Mine || _step == HintStep::EnterShop;
   const float bounce = std::abs(std::sin(_clock * 4.0f));
   SetShown(_worldArrow, world);
+  // Found once: the search walks the whole scene.
+  const engine::Camera* camera = world ? engine::Camera::Main() : nullptr;
   if (engine::GameObject* arrow = _worldArrow.Get(); arrow != nullptr && world) {
     // Turned like the camera, so it always reads as an arrow pointing down on the screen.
-    const engine::Camera* camera = engine::Camera::Main();
     const engine::Quat facing = camera != nullptr ? camera->transform().Rotation() : engine::kQuatIdentity;
     // Over a point's top; over a zone, its tip at the middle of the zone's volume, low over the ground.
     const float lift = _step == HintStep::Mine ? 2.4f : 0.0f;
@@ -224,9 +225,8 @@ void TutorialGuide::ShowPointers() {
                                               facing);
   }
   bool edge = false;
-  if (engine::RectTransform* rect = _edgeArrow.Get(); rect != nullptr && world)
-    if (const engine::Camera* camera = engine::Camera::Main())
-      edge = ShowEdgeArrow(*rect, *camera, _target + Vec3(0.0f, 1.0f, 0.0f), Pixels(kEdgeMargin));
+  if (engine::RectTransform* rect = _edgeArrow.Get(); rect != nullptr && world && camera != nullptr)
+    edge = ShowEdgeArrow(*rect, *camera, _target + Vec3(0.0f, 1.0f, 0.0f), Pixels(kEdgeMargin));
   if (!edge) SetShown(_edgeArrow, false);
 
   // Over the first unit button that can be bought now.
@@ -297,11 +297,18 @@ void TowerAlarm::LateUpdate() {
 
   _marked = nullptr;
   engine::RectTransform* marker = _marker.Get();
-  const engine::Camera* camera = engine::Camera::Main();
+  // Looked for only when a tower is under attack: the search walks the whole scene.
+  const engine::Camera* camera = nullptr;
+  bool cameraSought = false;
   float latest = -1000.0f;
   for (const Watch& w : _watches) {
     BattleBehaviour::ShopTower* tower = w.tower.Get();
-    if (_clock - w.lastHit > kAttackWindow || !tower->IsAlive() || w.lastHit <= latest || camera == nullptr) continue;
+    if (_clock - w.lastHit > kAttackWindow || !tower->IsAlive() || w.lastHit <= latest) continue;
+    if (!cameraSought) {
+      camera = engine::Camera::Main();
+      cameraSought = true;
+    }
+    if (camera == nullptr) continue;
     const Vec3 screen = camera->WorldToScreenPoint(tower->transform().Position() + Vec3(0.0f, 2.0f, 0.0f));
     if (!PlaceOnEdge(screen, ScreenSize(), Pixels(kEdgeMargin)).offScreen) continue;
     _marked = tower;

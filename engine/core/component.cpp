@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/recycling_allocator.h"
 #include "engine/core/runtime.h"
 
 namespace engine {
@@ -26,7 +27,8 @@ bool Component::IsActiveAndEnabled() const {
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
   if (!routine || !Exists() || !_owner->ActiveInHierarchy()) return {};
-  auto task = std::make_shared<RoutineTask>();
+  // Routines start and end all the time: their records are kept for the next ones.
+  auto task = std::allocate_shared<RoutineTask>(RecyclingAllocator<RoutineTask>());
   task->root = routine.Release();
   task->root.promise().task = task.get();
   task->owner = Handle<Component>(this);
@@ -42,8 +44,8 @@ void Component::StopCoroutine(const RoutineHandle& routine) {
 }
 
 void Component::StopAllCoroutines() {
-  // Stopping may run destructors that start or stop routines; work on a copy.
-  auto tasks = _routines;
+  // Stopping may run destructors that start or stop routines; work on the list taken out.
+  auto tasks = std::move(_routines);
   _routines.clear();
   for (auto& task : tasks) Runtime::Stop(task);
 }

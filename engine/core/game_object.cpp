@@ -6,7 +6,10 @@
 
 namespace engine {
 
-GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)), _transform(*this) {}
+GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)), _transform(*this) {
+  // Most objects get a few components: room for them at once instead of growing one by one.
+  _components.reserve(4);
+}
 
 GameObject::~GameObject() {
   // Components go first, while the object they point to still exists.

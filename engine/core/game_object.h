@@ -81,6 +81,12 @@ class GameObject final : public Object {
     CollectInChildren(out, includeInactive);
     return out;
   }
+  /// The same into `out` (emptied first), which keeps its room for the next call.
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    out.clear();
+    CollectInChildren(out, includeInactive);
+  }
   /// This object first, then each ancestor, nearest first.
   template <class T>
   T* GetComponentInParent() const {

@@ -4,17 +4,12 @@
 
 namespace engine {
 
-namespace {
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-};
+constinit std::vector<detail::ObjectSlot> detail::g_objectSlots;
 
-// Main thread only, like every scene object.
-std::vector<Slot>& Slots() {
-  static std::vector<Slot> slots;
-  return slots;
-}
+namespace {
+using Slot = detail::ObjectSlot;
+
+std::vector<Slot>& Slots() { return detail::g_objectSlots; }
 std::vector<uint32_t>& FreeSlots() {
   static std::vector<uint32_t> free;
   return free;
@@ -47,14 +42,5 @@ void Object::MarkDestroyed() {
   ++slot.generation;
   FreeSlots().push_back(_slot);
 }
-
-namespace detail {
-Object* LookupSlot(uint32_t slot, uint32_t generation) {
-  const auto& slots = Slots();
-  if (slot >= slots.size()) return nullptr;
-  const Slot& s = slots[slot];
-  return s.generation == generation ? s.object : nullptr;
-}
-}  // namespace detail
 
 }  // namespace engine

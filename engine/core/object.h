@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -37,8 +38,20 @@ class Object {
 };
 
 namespace detail {
-/// The live object in `slot` if it still has `generation`, else null.
-Object* LookupSlot(uint32_t slot, uint32_t generation);
+struct ObjectSlot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+};
+/// Every object's slot, by index (main thread only, like every scene object). Built before any
+/// object: it needs no code to start out empty.
+extern constinit std::vector<ObjectSlot> g_objectSlots;
+/// The live object in `slot` if it still has `generation`, else null. Every handle read comes
+/// through here: kept inline.
+inline Object* LookupSlot(uint32_t slot, uint32_t generation) {
+  if (slot >= g_objectSlots.size()) return nullptr;
+  const ObjectSlot& s = g_objectSlots[slot];
+  return s.generation == generation ? s.object : nullptr;
+}
 inline constexpr uint32_t kNoSlot = 0xffffffffu;
 }  // namespace detail
 

@@ -15,6 +15,7 @@
 // stopped, and never resumes after that.
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -27,6 +28,12 @@ namespace engine {
 class Component;
 struct RoutineTask;
 
+namespace detail {
+/// Routine frames, kept by size for the next routine of about that size (main thread only).
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
+
 class [[nodiscard]] Routine {
  public:
   struct promise_type;
@@ -36,6 +43,9 @@ class [[nodiscard]] Routine {
     RoutineTask* task = nullptr;          // the started routine this frame belongs to
     std::coroutine_handle<> continuation;  // the routine awaiting this one, if nested
     std::exception_ptr exception;
+
+    static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeRoutineFrame(frame, size); }
 
     Routine get_return_object() { return Routine(HandleType::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -216,6 +216,43 @@ void Runtime::RunFor(double seconds) {
 
 // --- Routines -------------------------------------------------------------------------------
 
+namespace {
+// Frames by size class (a multiple of the grain); larger ones go to the heap. Under the address
+// sanitizer every frame does, so a use after free is still caught.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kFrameClasses = 32;
+struct FreeFrame {
+  FreeFrame* next;
+};
+FreeFrame* g_freeFrames[kFrameClasses] = {};
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepFrames = false;
+#else
+constexpr bool kKeepFrames = true;
+#endif
+}  // namespace
+
+void* detail::AllocateRoutineFrame(std::size_t size) {
+  const std::size_t c = (size + kFrameGrain - 1) / kFrameGrain;
+  if (!kKeepFrames || c >= kFrameClasses) return ::operator new(size);
+  if (FreeFrame* f = g_freeFrames[c]) {
+    g_freeFrames[c] = f->next;
+    return f;
+  }
+  return ::operator new(c * kFrameGrain);
+}
+
+void detail::FreeRoutineFrame(void* frame, std::size_t size) noexcept {
+  const std::size_t c = (size + kFrameGrain - 1) / kFrameGrain;
+  if (!kKeepFrames || c >= kFrameClasses) {
+    ::operator delete(frame);
+    return;
+  }
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = g_freeFrames[c];
+  g_freeFrames[c] = f;
+}
+
 void detail::RegisterWait(RoutineTask* task, std::coroutine_handle<> h, WaitKind kind, double seconds,
                           std::function<bool()> condition) {
   Runtime::Current().RegisterWait(task, h, kind, seconds, std::move(condition));

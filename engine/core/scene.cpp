@@ -312,12 +312,20 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunHookList(HookList& list, unsigned hookBit, void (*call)(Component&)) {
+  // Entries of the gone (or of components without the hook) are dropped after the pass, when
+  // the pass met one; one that goes during the pass is met, and dropped, on the next.
+  bool anyGone = false;
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i].Get();
-    if (c == nullptr || !(c->_hooks & hookBit) || !c->_started || !c->IsActiveAndEnabled()) continue;
+    if (c == nullptr || !(c->_hooks & hookBit)) {
+      anyGone = true;
+      continue;
+    }
+    if (!c->_started || !c->IsActiveAndEnabled()) continue;
     call(*c);
   }
+  if (!anyGone) return;
   std::erase_if(list, [hookBit](const Handle<Component>& h) {
     const Component* c = h.Get();
     return c == nullptr || !(c->_hooks & hookBit);

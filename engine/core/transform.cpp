@@ -75,8 +75,15 @@ void Transform::SetRotation(Quat rotation) {
 }
 
 void Transform::SetPositionAndRotation(Vec3 position, Quat rotation) {
-  SetPosition(position);
-  SetRotation(rotation);
+  // As SetPosition then SetRotation, with one change: the children below are marked once.
+  if (_parent != nullptr) {
+    _localPosition = _parent->InverseTransformPoint(position);
+    _localRotation = glm::normalize(glm::normalize(glm::inverse(_parent->Rotation()) * rotation));
+  } else {
+    _localPosition = position;
+    _localRotation = glm::normalize(glm::normalize(rotation));
+  }
+  MarkDirty();
 }
 
 void Transform::SetLocalPosition(Vec3 position) {

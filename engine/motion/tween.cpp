@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/recycling_allocator.h"
 #include "engine/core/transform.h"
 #include "engine/motion/tween_system.h"
 
@@ -88,8 +89,11 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// Tweens come and go with every effect: their records are kept for the next ones.
+std::shared_ptr<TweenState> NewState() { return std::allocate_shared<TweenState>(RecyclingAllocator<TweenState>()); }
+
 Tween Make(Handle<Object> target, float duration, detail::TweenBegin begin) {
-  auto state = std::make_shared<TweenState>();
+  auto state = NewState();
   state->hasTarget = static_cast<bool>(target);
   state->target = std::move(target);
   state->duration = std::max(0.0f, duration);
@@ -179,27 +183,27 @@ Tween Vec3Tween(Handle<Object> owner, float duration, Vec3Get get, Vec3Set set, 
   });
 }
 
-// One axis of a vector; the other axes are read afresh at every step, so tweens of different
-// axes of the same target combine.
-Tween AxisTween(Handle<Object> owner, float duration, Vec3Get get, Vec3Set set, int axis, float end, bool snapping) {
-  return Make(std::move(owner), duration, [get, set, axis, end, snapping]() -> TweenApply {
-    const float start = get()[axis];
-    return [get, set, axis, start, end, snapping](float eased, float) {
-      Vec3 v = get();
-      v[axis] = Snap(start + (end - start) * eased, snapping);
-      set(v);
-    };
-  });
+Vec3 AxisEnd(int axis, float end) {
+  Vec3 v(0.0f);
+  v[axis] = end;
+  return v;
 }
 
-Vec3Get WorldPosition(Handle<Transform> h) {
-  return [h] { return h ? h->Position() : kVecZero; };
+// A move or scale of a transform, all three axes (axis -1) or one.
+Tween TransformTween(Transform& target, float duration, detail::TransformChannel channel, int axis, Vec3 end,
+                     bool snapping) {
+  auto state = NewState();
+  state->hasTarget = true;
+  state->target = OwnerOf(target);
+  state->duration = std::max(0.0f, duration);
+  state->channel = channel;
+  state->axis = axis;
+  state->snapping = snapping;
+  state->transform = HandleOf(target);
+  state->to = end;
+  return TweenSystem::Get().Add(std::move(state));
 }
-Vec3Set SetWorldPosition(Handle<Transform> h) {
-  return [h](Vec3 v) {
-    if (h) h->SetPosition(v);
-  };
-}
+
 Vec3Get LocalPosition(Handle<Transform> h) {
   return [h] { return h ? h->LocalPosition() : kVecZero; };
 }
@@ -245,41 +249,32 @@ Tween RotateTween(Transform& target, Vec3 endEuler, float duration, RotateMode m
 // --- Transform factories --------------------------------------------------------------------
 
 Tween Tween::Move(Transform& target, Vec3 end, float duration, bool snapping) {
-  const auto h = HandleOf(target);
-  return Vec3Tween(OwnerOf(target), duration, WorldPosition(h), SetWorldPosition(h), end, snapping);
+  return TransformTween(target, duration, detail::TransformChannel::Position, -1, end, snapping);
 }
 Tween Tween::MoveX(Transform& target, float end, float duration, bool snapping) {
-  const auto h = HandleOf(target);
-  return AxisTween(OwnerOf(target), duration, WorldPosition(h), SetWorldPosition(h), 0, end, snapping);
+  return TransformTween(target, duration, detail::TransformChannel::Position, 0, AxisEnd(0, end), snapping);
 }
 Tween Tween::MoveY(Transform& target, float end, float duration, bool snapping) {
-  const auto h = HandleOf(target);
-  return AxisTween(OwnerOf(target), duration, WorldPosition(h), SetWorldPosition(h), 1, end, snapping);
+  return TransformTween(target, duration, detail::TransformChannel::Position, 1, AxisEnd(1, end), snapping);
 }
 Tween Tween::MoveZ(Transform& target, float end, float duration, bool snapping) {
-  const auto h = HandleOf(target);
-  return AxisTween(OwnerOf(target), duration, WorldPosition(h), SetWorldPosition(h), 2, end, snapping);
+  return TransformTween(target, duration, detail::TransformChannel::Position, 2, AxisEnd(2, end), snapping);
 }
 Tween Tween::LocalMove(Transform& target, Vec3 end, float duration, bool snapping) {
-  const auto h = HandleOf(target);
-  return Vec3Tween(OwnerOf(target), duration, LocalPosition(h), SetLocalPosition(h), end, snapping);
+  return TransformTween(target, duration, detail::TransformChannel::LocalPosition, -1, end, snapping);
 }
 Tween Tween::LocalMoveX(Transform& target, float end, float duration, bool snapping) {
-  const auto h = HandleOf(target);
-  return AxisTween(OwnerOf(target), duration, LocalPosition(h), SetLocalPosition(h), 0, end, snapping);
+  return TransformTween(target, duration, detail::TransformChannel::LocalPosition, 0, AxisEnd(0, end), snapping);
 }
 Tween Tween::LocalMoveY(Transform& target, float end, float duration, bool snapping) {
-  const auto h = HandleOf(target);
-  return AxisTween(OwnerOf(target), duration, LocalPosition(h), SetLocalPosition(h), 1, end, snapping);
+  return TransformTween(target, duration, detail::TransformChannel::LocalPosition, 1, AxisEnd(1, end), snapping);
 }
 Tween Tween::LocalMoveZ(Transform& target, float end, float duration, bool snapping) {
-  const auto h = HandleOf(target);
-  return AxisTween(OwnerOf(target), duration, LocalPosition(h), SetLocalPosition(h), 2, end, snapping);
+  return TransformTween(target, duration, detail::TransformChannel::LocalPosition, 2, AxisEnd(2, end), snapping);
 }
 
 Tween Tween::Scale(Transform& target, Vec3 end, float duration) {
-  const auto h = HandleOf(target);
-  return Vec3Tween(OwnerOf(target), duration, LocalScale(h), SetLocalScale(h), end, false);
+  return TransformTween(target, duration, detail::TransformChannel::LocalScale, -1, end, false);
 }
 Tween Tween::Scale(Transform& target, float end, float duration) { return Scale(target, Vec3(end), duration); }
 

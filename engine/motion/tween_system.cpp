@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/transform.h"
+
 namespace engine {
 
 namespace {
@@ -80,9 +82,52 @@ void TweenSystem::Step(detail::TweenState& s, double delta) {
   ApplyAt(s, done, static_cast<float>(local));
 }
 
+namespace {
+
+Vec3 Read(const detail::TweenState& s) {
+  const Transform* t = s.transform.Get();
+  switch (s.channel) {
+    case detail::TransformChannel::Position: return t != nullptr ? t->Position() : kVecZero;
+    case detail::TransformChannel::LocalPosition: return t != nullptr ? t->LocalPosition() : kVecZero;
+    case detail::TransformChannel::LocalScale: return t != nullptr ? t->LocalScale() : kVecOne;
+    case detail::TransformChannel::None: break;
+  }
+  return kVecZero;
+}
+
+void Write(const detail::TweenState& s, Vec3 v) {
+  Transform* t = s.transform.Get();
+  if (t == nullptr) return;
+  switch (s.channel) {
+    case detail::TransformChannel::Position: t->SetPosition(v); return;
+    case detail::TransformChannel::LocalPosition: t->SetLocalPosition(v); return;
+    case detail::TransformChannel::LocalScale: t->SetLocalScale(v); return;
+    case detail::TransformChannel::None: return;
+  }
+}
+
+void ApplyTransform(const detail::TweenState& s, float eased) {
+  if (s.axis < 0) {
+    const Vec3 v = LerpUnclamped(s.from, s.to, eased);
+    Write(s, s.snapping ? glm::round(v) : v);
+    return;
+  }
+  // The other axes are read afresh: tweens of different axes of one target combine.
+  Vec3 v = Read(s);
+  const float a = s.from[s.axis] + (s.to[s.axis] - s.from[s.axis]) * eased;
+  v[s.axis] = s.snapping ? std::round(a) : a;
+  Write(s, v);
+}
+
+}  // namespace
+
 void TweenSystem::Start(detail::TweenState& s) {
   s.started = true;
-  if (s.begin) s.apply = s.begin();
+  if (s.channel != detail::TransformChannel::None) {
+    s.from = Read(s);
+  } else if (s.begin) {
+    s.apply = s.begin();
+  }
 }
 
 void TweenSystem::Finish(detail::TweenState& s) {
@@ -104,9 +149,14 @@ void TweenSystem::Finish(detail::TweenState& s) {
 }
 
 void TweenSystem::ApplyAt(detail::TweenState& s, int loopIndex, float local) {
-  if (!s.apply || (s.hasTarget && !s.target)) return;
+  const bool transformTween = s.channel != detail::TransformChannel::None;
+  if ((!transformTween && !s.apply) || (s.hasTarget && !s.target)) return;
   const bool backwards = s.loopType == LoopType::Yoyo && (loopIndex % 2) == 1;
   const float linear = backwards ? 1.0f - local : local;
+  if (transformTween) {
+    ApplyTransform(s, Evaluate(s.ease, linear, s.overshoot));
+    return;
+  }
   s.apply(Evaluate(s.ease, linear, s.overshoot), linear);
 }
 

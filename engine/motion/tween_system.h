@@ -22,11 +22,20 @@ using TweenApply = std::function<void(float eased, float linear)>;
 /// Runs when the tween starts (after its delay): reads the start value, returns the writer.
 using TweenBegin = std::function<TweenApply()>;
 
+/// The transform tweens (moves and scales) run without callbacks: which vector they write, all
+/// of it or one axis, read at the start like the others.
+enum class TransformChannel : uint8_t { None, Position, LocalPosition, LocalScale };
+
 struct TweenState {
   Handle<Object> target;
   bool hasTarget = false;
   TweenBegin begin;
   TweenApply apply;
+  TransformChannel channel = TransformChannel::None;  // when set: no begin or apply
+  int axis = -1;                                      // 0..2, or -1 for the whole vector
+  bool snapping = false;
+  Handle<Transform> transform;
+  Vec3 from{0.0f}, to{0.0f};
   double duration = 0.0;
   double delay = 0.0;
   double delayElapsed = 0.0;

@@ -19,6 +19,11 @@ std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, int lay
   return PhysicsWorld::Get().OverlapSphere(center, radius, layerMask, triggers);
 }
 
+void Physics::OverlapSphere(Vec3 center, float radius, int layerMask, std::vector<Collider*>& out,
+                            QueryTriggerInteraction triggers) {
+  PhysicsWorld::Get().OverlapSphere(center, radius, layerMask, out, triggers);
+}
+
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
   PhysicsWorld::Get().IgnoreLayerCollision(layerA, layerB, ignore);
 }

@@ -27,6 +27,8 @@ class Physics {
   /// See PhysicsWorld::OverlapSphere.
   static std::vector<Collider*> OverlapSphere(Vec3 center, float radius, int layerMask = kAllLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  static void OverlapSphere(Vec3 center, float radius, int layerMask, std::vector<Collider*>& out,
+                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
   static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layerA, int layerB);

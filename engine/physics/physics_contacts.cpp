@@ -31,20 +31,34 @@ Handle<GameObject> BodyObject(const ColliderSlot* c) {
 }
 
 // Calls `fn` on every enabled receiver of `object` and, when it is another one, of `bodyObject`.
-// The receivers are collected first: a call may add or remove components.
+// The receivers are collected first: a call may add or remove components. A few fit on the
+// stack (calls may nest, through another side's contacts); more than that go to the heap.
 template <class Fn>
 void CallSide(GameObject* object, GameObject* bodyObject, Fn&& fn) {
-  std::vector<std::pair<Handle<Component>, ContactReceiver*>> receivers;
+  using Receiver = std::pair<Handle<Component>, ContactReceiver*>;
+  constexpr size_t kInline = 8;
+  Receiver inlined[kInline];
+  std::vector<Receiver> more;
+  size_t count = 0;
   auto collect = [&](GameObject* g) {
     if (g == nullptr || !g->Exists()) return;
     for (const auto& c : g->Components())
       if (c->IsActiveAndEnabled())
-        if (auto* r = dynamic_cast<ContactReceiver*>(c.get())) receivers.emplace_back(Handle<Component>(c.get()), r);
+        if (auto* r = dynamic_cast<ContactReceiver*>(c.get())) {
+          if (count < kInline) {
+            inlined[count++] = {Handle<Component>(c.get()), r};
+          } else {
+            more.emplace_back(Handle<Component>(c.get()), r);
+          }
+        }
   };
   collect(object);
   if (bodyObject != object) collect(bodyObject);
-  for (auto& [handle, receiver] : receivers)
-    if (Component* c = handle.Get(); c != nullptr && c->IsActiveAndEnabled()) fn(*receiver);
+  auto call = [&](Receiver& entry) {
+    if (Component* c = entry.first.Get(); c != nullptr && c->IsActiveAndEnabled()) fn(*entry.second);
+  };
+  for (size_t i = 0; i < count; ++i) call(inlined[i]);
+  for (Receiver& entry : more) call(entry);
 }
 
 }  // namespace
@@ -72,8 +86,10 @@ void PhysicsWorld::Impl::ErasePair(uint64_t key) {
 }
 
 void PhysicsWorld::Impl::EndPairsOf(ColliderSlot& c, bool toOwnSide) {
-  const std::vector<uint64_t> keys = std::move(c.pairs);
-  c.pairs.clear();
+  // The collider keeps a list's room for its next pairs (ending makes no calls, so no nesting).
+  std::vector<uint64_t>& keys = endingKeys;
+  keys.clear();
+  keys.swap(c.pairs);
   for (uint64_t key : keys) {
     auto it = pairs.find(key);
     if (it == pairs.end()) continue;
@@ -111,45 +127,71 @@ void PhysicsWorld::Impl::UpdateContacts(int64_t step) {
 // Every touching pair of colliders in Bullet's contact manifolds, new pairs with their contact
 // points as they began.
 void PhysicsWorld::Impl::GatherPairs(int64_t step) {
+  freshPoints.clear();
+  // One point of a manifold between c0 and c1. `known` carries the pair between the points of
+  // one manifold when all of them are between the same two colliders.
+  struct Known {
+    PairState* pair = nullptr;
+    uint64_t key = 0;
+  };
+  auto take = [&](ColliderSlot* c0, ColliderSlot* c1, const btManifoldPoint& pt, Known& known) {
+    PairState* p = known.pair;
+    uint64_t key = known.key;
+    if (p == nullptr) {
+      if (c0 == nullptr || c1 == nullptr || c0 == c1) return;
+      if (c0->body != nullptr && c0->body == c1->body) return;  // parts of one body
+      const bool trigger = c0->builtTrigger || c1->builtTrigger;
+      const bool dynamicSide = (c0->body != nullptr && c0->body->dynamic) || (c1->body != nullptr && c1->body->dynamic);
+      if (!trigger && !dynamicSide) return;
+      key = PairKey(c0->serial, c1->serial);
+      auto it = pairs.find(key);
+      if (it == pairs.end()) {
+        if (pt.getDistance() > (trigger ? 0.0f : kTouchSlack)) return;
+        PairState fresh;
+        fresh.a = c0->serial < c1->serial ? c0 : c1;
+        fresh.b = fresh.a == c0 ? c1 : c0;
+        fresh.trigger = trigger;
+        it = pairs.emplace(key, std::move(fresh)).first;
+        c0->pairs.push_back(key);
+        c1->pairs.push_back(key);
+      }
+      p = &it->second;
+    }
+    p->seenStep = step;
+    if (p->fresh && !p->trigger) {
+      // Bullet's normal points from body 1 toward body 0; ours toward the pair's `a`.
+      Vec3 normal = FromBt(pt.m_normalWorldOnB);
+      if (c0 != p->a) normal = -normal;
+      freshPoints.push_back({key, static_cast<uint32_t>(freshPoints.size()),
+                             {(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f, normal,
+                              pt.getDistance()}});
+      p->impulseOnA += normal * pt.getAppliedImpulse();
+    }
+    known = {p, key};
+  };
+  // Whether every point of an object's manifolds is on the same collider (not a compound).
+  auto single = [](const btCollisionObject* o) {
+    const auto* e = static_cast<const Entry*>(o->getUserPointer());
+    return e == nullptr || e->type == Entry::Type::Collider || !o->getCollisionShape()->isCompound();
+  };
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     const int count = m->getNumContacts();
     if (count == 0) continue;
+    if (single(m->getBody0()) && single(m->getBody1())) {
+      ColliderSlot* c0 = SlotOf(m->getBody0(), 0);
+      ColliderSlot* c1 = SlotOf(m->getBody1(), 0);
+      Known known;
+      for (int j = 0; j < count; ++j) take(c0, c1, m->getContactPoint(j), known);
+      continue;
+    }
     for (int j = 0; j < count; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
-      ColliderSlot* c0 = SlotOf(m->getBody0(), pt.m_index0);
-      ColliderSlot* c1 = SlotOf(m->getBody1(), pt.m_index1);
-      if (c0 == nullptr || c1 == nullptr || c0 == c1) continue;
-      if (c0->body != nullptr && c0->body == c1->body) continue;  // parts of one body
-      const bool trigger = c0->builtTrigger || c1->builtTrigger;
-      const bool dynamicSide = (c0->body != nullptr && c0->body->dynamic) || (c1->body != nullptr && c1->body->dynamic);
-      if (!trigger && !dynamicSide) continue;
-      const uint64_t key = PairKey(c0->serial, c1->serial);
-      auto it = pairs.find(key);
-      if (it == pairs.end()) {
-        if (pt.getDistance() > (trigger ? 0.0f : kTouchSlack)) continue;
-        PairState p;
-        p.a = c0->serial < c1->serial ? c0 : c1;
-        p.b = p.a == c0 ? c1 : c0;
-        p.trigger = trigger;
-        it = pairs.emplace(key, std::move(p)).first;
-        c0->pairs.push_back(key);
-        c1->pairs.push_back(key);
-      }
-      PairState& p = it->second;
-      p.seenStep = step;
-      if (p.fresh && !p.trigger) {
-        // Bullet's normal points from body 1 toward body 0; ours toward the pair's `a`.
-        Vec3 normal = FromBt(pt.m_normalWorldOnB);
-        if (c0 != p.a) normal = -normal;
-        p.points.push_back({(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f, normal,
-                            pt.getDistance()});
-        p.impulseOnA += normal * pt.getAppliedImpulse();
-      }
+      Known known;
+      take(SlotOf(m->getBody0(), pt.m_index0), SlotOf(m->getBody1(), pt.m_index1), pt, known);
     }
   }
-
 }
 
 // Pairs not seen in this step have ended: their trigger exits are made. Pairs begun in this
@@ -173,6 +215,9 @@ void PhysicsWorld::Impl::EndUnseenPairs(int64_t step) {
   // The same order in every run, whatever the hash table's.
   std::sort(pendingExits.begin(), pendingExits.end(), [](const auto& x, const auto& y) { return x.order < y.order; });
   std::sort(begun.begin(), begun.end());
+  std::sort(freshPoints.begin(), freshPoints.end(), [](const detail::FreshPoint& x, const detail::FreshPoint& y) {
+    return x.key != y.key ? x.key < y.key : x.order < y.order;
+  });
   FlushExits();
 }
 
@@ -194,15 +239,18 @@ void PhysicsWorld::Impl::CallEnters() {
         CallSide(&b->gameObject(), bBody.Get(), [&](ContactReceiver& r) { r.OnTriggerEnter(*a); });
       continue;
     }
-    Collision toA;
+    Collision& toA = enterToA;
     toA.collider = b;
     toA.rigidbody = p.b->body != nullptr ? p.b->body->rigidbody : nullptr;
-    toA.contacts = std::move(p.points);
+    toA.contacts.clear();
+    auto point = std::lower_bound(freshPoints.begin(), freshPoints.end(), key,
+                                  [](const detail::FreshPoint& f, uint64_t k) { return f.key < k; });
+    for (; point != freshPoints.end() && point->key == key; ++point) toA.contacts.push_back(point->point);
     toA.impulse = p.impulseOnA;
-    Collision toB;
+    Collision& toB = enterToB;
     toB.collider = a;
     toB.rigidbody = p.a->body != nullptr ? p.a->body->rigidbody : nullptr;
-    toB.contacts = toA.contacts;
+    toB.contacts.assign(toA.contacts.begin(), toA.contacts.end());
     for (ContactPoint& cp : toB.contacts) cp.normal = -cp.normal;
     toB.impulse = -toA.impulse;
     CallSide(&a->gameObject(), aBody.Get(), [&](ContactReceiver& r) { r.OnCollisionEnter(toA); });

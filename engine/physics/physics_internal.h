@@ -21,6 +21,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "engine/core/recycling_allocator.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_world.h"
@@ -128,8 +129,14 @@ struct PairState {
   bool entered = false;  // the enter call was made
   bool fresh = true;     // began in this step
   int64_t seenStep = -1;
-  std::vector<ContactPoint> points;  // normals toward a
   Vec3 impulseOnA{0.0f};
+};
+
+/// A contact point of a pair begun in this step (Impl::freshPoints), normal toward the pair's a.
+struct FreshPoint {
+  uint64_t key;
+  uint32_t order;  // as Bullet listed them
+  ContactPoint point;
 };
 
 /// Bullet decides which broadphase pairs to look at through this.
@@ -219,7 +226,8 @@ struct PhysicsWorld::Impl {
   // Queries (physics_queries.cpp).
   void RefreshBounds();
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask, bool triggers);
-  std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers);
+  void OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers, std::vector<Collider*>& out);
+  std::vector<const detail::ColliderSlot*> overlapFound;  // reused by OverlapSphere
   /// The first static or kinematic solid that the capsule (sphere centres `a`, `b`) meets
   /// moving by `delta`; `ignore` is left out, and so are layers outside `mask`.
   bool SweepCapsule(const btConvexShape& shape, const btTransform& from, Vec3 delta, uint32_t mask,
@@ -256,6 +264,7 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const Transform*, std::unique_ptr<detail::Followed>> followed;
   std::vector<detail::Followed*> movedList;
   std::vector<detail::BodySlot*> floaters;  // floating: integrated by StepFloating
+  std::vector<Rigidbody*> forced;           // with forces added since they were last applied
   // Reused from step to step.
   std::vector<detail::BodySlot*> moving, ordered;
   std::vector<Handle<CharacterMotor>> motorScratch;
@@ -267,7 +276,13 @@ struct PhysicsWorld::Impl {
     bool collider = false;  // else a Rigidbody
   };
   std::vector<Watched> watch;
-  std::unordered_map<uint64_t, detail::PairState> pairs;
+  // Pairs begin and end all the time: the table's nodes are kept for the next ones.
+  std::unordered_map<uint64_t, detail::PairState, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                     RecyclingAllocator<std::pair<const uint64_t, detail::PairState>>>
+      pairs;
+  std::vector<uint64_t> endingKeys;  // EndPairsOf's
+  std::vector<detail::FreshPoint> freshPoints;  // sorted by pair, then order, for the enter calls
+  Collision enterToA, enterToB;                 // reused by CallEnters
   std::vector<detail::ExitCall> pendingExits;
 
   uint32_t collide[kLayerCount];

@@ -103,9 +103,10 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
   return true;
 }
 
-std::vector<Collider*> PhysicsWorld::Impl::OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers) {
-  std::vector<Collider*> out;
-  if (!(radius >= 0.0f)) return out;
+void PhysicsWorld::Impl::OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers,
+                                       std::vector<Collider*>& out) {
+  out.clear();
+  if (!(radius >= 0.0f)) return;
   Sync(false);
   RefreshBounds();
   struct Callback : btBroadphaseAabbCallback {
@@ -113,24 +114,24 @@ std::vector<Collider*> PhysicsWorld::Impl::OverlapSphere(Vec3 center, float radi
     float radius;
     uint32_t mask;
     bool triggers;
-    std::vector<const ColliderSlot*> found;
+    std::vector<const ColliderSlot*>* found;
     bool process(const btBroadphaseProxy* proxy) override {
       ForEachCollider(proxy, [&](ColliderSlot& c) {
-        if (Passes(c, mask, triggers) && c.collider->Geometry().OverlapsSphere(center, radius)) found.push_back(&c);
+        if (Passes(c, mask, triggers) && c.collider->Geometry().OverlapsSphere(center, radius)) found->push_back(&c);
       });
       return true;
     }
   } cb;
+  overlapFound.clear();
+  cb.found = &overlapFound;
   cb.center = center;
   cb.radius = radius;
   cb.mask = mask;
   cb.triggers = triggers;
   broadphase.aabbTest(ToBt(center - Vec3(radius)), ToBt(center + Vec3(radius)), cb);
-  std::sort(cb.found.begin(), cb.found.end(), [](auto* x, auto* y) { return x->serial < y->serial; });
-  cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
-  out.reserve(cb.found.size());
-  for (const ColliderSlot* c : cb.found) out.push_back(c->collider);
-  return out;
+  std::sort(overlapFound.begin(), overlapFound.end(), [](auto* x, auto* y) { return x->serial < y->serial; });
+  overlapFound.erase(std::unique(overlapFound.begin(), overlapFound.end()), overlapFound.end());
+  for (const ColliderSlot* c : overlapFound) out.push_back(c->collider);
 }
 
 namespace {

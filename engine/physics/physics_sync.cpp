@@ -770,11 +770,16 @@ void PhysicsWorld::Impl::RemoveBodySlot(BodySlot& b) {
 
 void PhysicsWorld::Impl::ApplyForces() {
   const float dt = static_cast<float>(Runtime::kFixedDeltaTime);
-  // Forces are only kept for dynamic bodies, and every dynamic body is placed.
-  for (BodySlot* placedBody : placed) {
-    BodySlot& b = *placedBody;
-    Rigidbody* rb = b.rigidbody;
-    if (rb == nullptr) continue;
+  // The bodies that had forces added; those that do not take part yet keep theirs.
+  size_t kept = 0;
+  for (size_t i = 0; i < forced.size(); ++i) {
+    Rigidbody* rb = forced[i];
+    if (rb->bodySlot == nullptr || rb->bodySlot->placedIndex == SIZE_MAX) {
+      forced[kept++] = rb;
+      continue;
+    }
+    rb->_forcesQueued = false;
+    BodySlot& b = *rb->bodySlot;
     const Vec3 force = rb->_force, dv = rb->_acceleration * dt + rb->_impulse / rb->Mass() + rb->_velocityChange;
     const Vec3 torque = rb->_torque, angularImpulse = rb->_angularImpulse;
     const Vec3 dw = rb->_angularAcceleration * dt + rb->_angularVelocityChange;
@@ -802,6 +807,7 @@ void PhysicsWorld::Impl::ApplyForces() {
     }
     if (any) body.activate(true);
   }
+  forced.resize(kept);
 }
 
 void PhysicsWorld::Impl::StepFloating(float dt) {

@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include "engine/core/game_object.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/character_motor.h"
 #include "engine/physics/collider.h"
@@ -90,7 +91,8 @@ bool PhysicsWorld::Impl::Watching(const Component& c) const {
   return false;
 }
 
-PhysicsWorld::PhysicsWorld(Runtime& runtime) : _runtime(runtime), _impl(std::make_unique<Impl>(*this)) {
+PhysicsWorld::PhysicsWorld(Runtime& runtime)
+    : _runtime(runtime), _impl((detail::UseBulletHeap(), std::make_unique<Impl>(*this))) {
   _stepHandler = runtime.AddPhaseHandler(Phase::Physics, [this] { Step(); });
   // Interpolating motors show their pose between steps from the start of every frame.
   _frameHandler = runtime.AddPhaseHandler(Phase::Input, [this] { InterpolateMotors(); });
@@ -141,9 +143,16 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask,
                                                    QueryTriggerInteraction triggers) {
+  std::vector<Collider*> out;
+  OverlapSphere(center, radius, layerMask, out, triggers);
+  return out;
+}
+
+void PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, std::vector<Collider*>& out,
+                                 QueryTriggerInteraction triggers) {
   const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                            (triggers == QueryTriggerInteraction::UseGlobal && _queriesHitTriggers);
-  return _impl->OverlapSphere(center, radius, static_cast<uint32_t>(layerMask), hitTriggers);
+  _impl->OverlapSphere(center, radius, static_cast<uint32_t>(layerMask), hitTriggers, out);
 }
 
 void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
@@ -193,6 +202,7 @@ void PhysicsWorld::AddCollider(Collider& collider, bool untilEnabled) {
   slot->serial = w.nextSerial++;
   slot->index = w.colliders.size();
   slot->untilEnabled = untilEnabled;
+  slot->pairs.reserve(4);  // its first touches, made while it joins rather than in a step
   collider._slot = slot.get();
   w.colliders.push_back(std::move(slot));
   if (untilEnabled) w.watch.push_back({Handle<Component>(&collider), true});
@@ -251,6 +261,18 @@ void PhysicsWorld::BodyChanged(Rigidbody& body, bool structure) {
     body.bodySlot->settingsDirty = true;
   }
   _impl->QueueBody(*body.bodySlot);
+}
+
+void PhysicsWorld::QueueForces(Rigidbody& body) {
+  if (body._forcesQueued) return;
+  body._forcesQueued = true;
+  _impl->forced.push_back(&body);
+}
+
+void PhysicsWorld::ForgetForces(Rigidbody& body) {
+  if (!body._forcesQueued) return;
+  body._forcesQueued = false;
+  std::erase(_impl->forced, &body);
 }
 
 void PhysicsWorld::AddMotor(CharacterMotor& motor) {

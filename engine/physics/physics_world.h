@@ -68,6 +68,9 @@ class PhysicsWorld : public Service {
   /// in the order they joined the world.
   std::vector<Collider*> OverlapSphere(Vec3 center, float radius, int layerMask,
                                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  /// The same into `out` (emptied first), which keeps its room for the next query.
+  void OverlapSphere(Vec3 center, float radius, int layerMask, std::vector<Collider*>& out,
+                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
   /// Brings in every change since the last step or query (queries do this themselves).
   void SyncTransforms();
@@ -97,6 +100,9 @@ class PhysicsWorld : public Service {
   void AddBody(Rigidbody& body, bool untilEnabled);
   void RemoveBody(Rigidbody& body);
   void BodyChanged(Rigidbody& body, bool structure);
+  /// Forces added to `body` wait for the next step (until it takes part).
+  void QueueForces(Rigidbody& body);
+  void ForgetForces(Rigidbody& body);
   void AddMotor(CharacterMotor& motor);
   void RemoveMotor(CharacterMotor& motor);
   void AddJoint(CharacterJoint& joint);

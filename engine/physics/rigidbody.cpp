@@ -105,6 +105,7 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     case ForceMode::Impulse: _impulse += force; break;
     case ForceMode::VelocityChange: _velocityChange += force; break;
   }
+  ForcesAdded();
 }
 
 void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 position, ForceMode mode) {
@@ -121,6 +122,7 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     case ForceMode::Impulse: _angularImpulse += torque; break;
     case ForceMode::VelocityChange: _angularVelocityChange += torque; break;
   }
+  ForcesAdded();
 }
 
 void Rigidbody::AddExplosionForce(float explosionForce, Vec3 position, float explosionRadius, float upwardsModifier,
@@ -150,12 +152,23 @@ void Rigidbody::WakeUp() {
 void Rigidbody::Awake() {
   _world = &PhysicsWorld::Get();
   if (IsActiveAndEnabled()) _world->AddBody(*this, true);
+  // Forces added before it woke wait with the others.
+  const Vec3 zero(0.0f);
+  if (_force != zero || _acceleration != zero || _impulse != zero || _velocityChange != zero || _torque != zero ||
+      _angularAcceleration != zero || _angularImpulse != zero || _angularVelocityChange != zero)
+    ForcesAdded();
 }
 
 void Rigidbody::OnEnable() { _world->AddBody(*this, false); }
 void Rigidbody::OnDisable() { _world->RemoveBody(*this); }
 void Rigidbody::OnDestroy() {
-  if (_world != nullptr) _world->RemoveBody(*this);
+  if (_world == nullptr) return;
+  _world->RemoveBody(*this);
+  _world->ForgetForces(*this);
+}
+
+void Rigidbody::ForcesAdded() {
+  if (_world != nullptr) _world->QueueForces(*this);
 }
 
 void Rigidbody::SettingsChanged() {

@@ -82,6 +82,7 @@ class Rigidbody : public Component, public detail::BodyHolder {
   friend class PhysicsWorld;
   void SettingsChanged();
   void StructureChanged();
+  void ForcesAdded();
 
   PhysicsWorld* _world = nullptr;
   float _mass = 1.0f;
@@ -95,6 +96,7 @@ class Rigidbody : public Component, public detail::BodyHolder {
   Vec3 _angularVelocity{0.0f};
   Vec3 _force{0.0f}, _acceleration{0.0f}, _impulse{0.0f}, _velocityChange{0.0f};
   Vec3 _torque{0.0f}, _angularAcceleration{0.0f}, _angularImpulse{0.0f}, _angularVelocityChange{0.0f};
+  bool _forcesQueued = false;  // in the world's list of bodies with forces to apply
   // The enabled joints that hold this body (its own or connected to it), kept by the world.
   std::vector<CharacterJoint*> _joints;
 };

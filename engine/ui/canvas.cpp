@@ -52,8 +52,9 @@ bool Canvas::IsRootCanvas() const {
 Canvas* Canvas::RootOf(const GameObject& object) {
   Canvas* found = nullptr;
   for (const Transform* t = &object.transform(); t != nullptr; t = t->Parent())
-    for (Canvas* c : t->gameObject().GetComponents<Canvas>())
-      if (c->Enabled()) found = c;  // keep climbing: the top-most canvas is the root
+    for (const auto& component : t->gameObject().Components())
+      if (Canvas* c = component->Exists() ? ComponentCast<Canvas>(component.get()) : nullptr; c != nullptr && c->Enabled())
+        found = c;  // keep climbing: the top-most canvas is the root
   return found;
 }
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/core/scene.h"
 #include "engine/core/screen.h"
 
 namespace engine {
@@ -25,22 +27,63 @@ Vec2 HalfExtents(const Camera& camera, float z) {
 }
 }  // namespace
 
+namespace {
+// Every camera there is, in no order: the main camera is looked for among these rather than by
+// a walk of the whole scene (a unit's health bar asks as it starts, and a battle has hundreds).
+std::vector<Camera*>& AllCameras() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+
+// Where an object sits in scene order: its sibling index at every level, from its root down.
+void ScenePath(const GameObject& object, std::vector<size_t>& path) {
+  path.clear();
+  for (const Transform* t = &object.transform(); t != nullptr; t = t->Parent()) path.push_back(t->SiblingIndex());
+  std::reverse(path.begin(), path.end());
+}
+
+// Whether `a` comes before `b` in the walk of the scene that the main camera's rule follows:
+// roots in order, each object before its children, a camera's components in order.
+bool ComesFirst(const Camera& a, const Camera& b) {
+  if (&a.gameObject() == &b.gameObject()) {
+    for (const auto& c : a.gameObject().Components()) {
+      if (c.get() == &a) return true;
+      if (c.get() == &b) return false;
+    }
+    return false;
+  }
+  std::vector<size_t> pa, pb;
+  ScenePath(a.gameObject(), pa);
+  ScenePath(b.gameObject(), pb);
+  return std::lexicographical_compare(pa.begin(), pa.end(), pb.begin(), pb.end());
+}
+}  // namespace
+
+Camera::Camera() {
+  auto& all = AllCameras();
+  _index = all.size();
+  all.push_back(this);
+}
+
+Camera::~Camera() {
+  auto& all = AllCameras();
+  all[_index] = all.back();
+  all[_index]->_index = _index;
+  all.pop_back();
+}
+
 Camera* Camera::Main() {
   if (!Runtime::Exists()) return nullptr;
-  // The first enabled camera on an active object tagged as the main camera, in scene order;
-  // walked in place, as it is asked every frame.
-  auto find = [](auto&& self, GameObject& object) -> Camera* {
-    if (object.ActiveInHierarchy() && object.CompareTag(kMainCameraTag))
-      for (const auto& c : object.Components())
-        if (Camera* camera = c->Exists() ? ComponentCast<Camera>(c.get()) : nullptr; camera != nullptr && camera->Enabled())
-          return camera;
-    for (Transform* child : object.transform().Children())
-      if (Camera* camera = self(self, child->gameObject())) return camera;
-    return nullptr;
-  };
-  for (GameObject* root : CurrentScene().Roots())
-    if (Camera* camera = find(find, *root)) return camera;
-  return nullptr;
+  // The first enabled camera on an active object tagged as the main camera, in scene order.
+  const Scene& scene = CurrentScene();
+  Camera* best = nullptr;
+  for (Camera* camera : AllCameras()) {
+    if (!camera->Exists() || !camera->Enabled()) continue;
+    const GameObject& object = camera->gameObject();
+    if (&object.GetScene() != &scene || !object.ActiveInHierarchy() || !object.CompareTag(kMainCameraTag)) continue;
+    if (best == nullptr || ComesFirst(*camera, *best)) best = camera;
+  }
+  return best;
 }
 
 void Camera::SetFieldOfView(float degrees) { _fieldOfView = std::clamp(degrees, 1.0f, 179.0f); }

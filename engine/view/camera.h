@@ -7,6 +7,7 @@
 // The main camera is the one on the object tagged "MainCamera"; the camera system moves it to
 // the live virtual camera each frame.
 
+#include <cstddef>
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -17,6 +18,11 @@ namespace engine {
 class Camera : public Component {
  public:
   static constexpr std::string_view kMainCameraTag = "MainCamera";
+
+  Camera();
+  ~Camera() override;
+  Camera(const Camera&) = delete;
+  Camera& operator=(const Camera&) = delete;
 
   /// The enabled camera on the first active object tagged "MainCamera" (scene order), or null.
   static Camera* Main();
@@ -55,6 +61,7 @@ class Camera : public Component {
   Mat4 ProjectionMatrix() const;
 
  private:
+  size_t _index = 0;  // in the list of every camera
   float _fieldOfView = 60.0f;
   float _nearClipPlane = 0.3f;
   float _farClipPlane = 1000.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 #include "game/battle/shop_tower.h"
 #include "game/battle/unit.h"
 #include "game/level/bridge_creator.h"
@@ -46,7 +47,10 @@ ShopTower* Bridge::Tower(PlayerType side) const {
 }
 
 void Bridge::AddUnit(Unit& unit, ShopTower& tower) {
-  if (UnitList* list = ListOf(&tower)) list->emplace_back(&unit);
+  if (UnitList* list = ListOf(&tower)) {
+    list->emplace_back(&unit);
+    ListChanged();
+  }
   unit.Initialize(shared_from_this());
 }
 
@@ -54,8 +58,45 @@ void Bridge::Remove(Unit& unit) {
   UnitList* list = ListOf(Tower(unit.PlayerType));
   if (list == nullptr) return;
   auto it = std::find_if(list->begin(), list->end(), [&](const auto& h) { return h.Get() == &unit; });
-  if (it != list->end()) list->erase(it);
+  if (it != list->end()) {
+    list->erase(it);
+    ListChanged();
+  }
 }
+
+const Bridge::Standing& Bridge::StandingOf(const UnitList& list) const {
+  Standing& s = &list == &_units[0].second ? _standing[0] : _standing[1];
+  const uint64_t poses = engine::Transform::GlobalChangeCount();
+  if (s.list == &list && s.listChanges == _listChanges && s.poses == poses) return s;
+  s.list = &list;
+  s.listChanges = _listChanges;
+  s.poses = poses;
+  s.positions.clear();
+  s.units.clear();
+  for (const auto& h : list)
+    if (Unit* u = h.Get(); u != nullptr && u->IsAlive()) {
+      s.positions.push_back(u->transform().Position());
+      s.units.push_back(h);
+    }
+  return s;
+}
+
+namespace {
+IDamageable* NearestIn(const std::vector<engine::Handle<Unit>>& list, engine::Vec3 from, IDamageable* otherwise) {
+  Unit* nearest = nullptr;
+  float best = 0.0f;
+  for (const auto& h : list) {
+    Unit* u = h.Get();
+    if (u == nullptr || !u->IsAlive()) continue;
+    const float distance = glm::distance(u->transform().Position(), from);
+    if (nearest == nullptr || distance < best) {
+      nearest = u;
+      best = distance;
+    }
+  }
+  return nearest != nullptr ? nearest : otherwise;
+}
+}  // namespace
 
 IDamageable* Bridge::GetNearestEnemy(const Unit& unit, PlayerType playerType) const {
   ShopTower* opponent = nullptr;
@@ -66,21 +107,25 @@ IDamageable* Bridge::GetNearestEnemy(const Unit& unit, PlayerType playerType) co
     }
   const UnitList* list = ListOf(opponent);
   if (list != nullptr) {
-    // The nearest living one; of equally near ones the first in the list. One pass, no list:
-    // every walking unit asks at every step.
+    // The nearest living one; of equally near ones the first in the list.
     const engine::Vec3 from = unit.transform().Position();
-    Unit* nearest = nullptr;
+    const Standing& standing = StandingOf(*list);
+    size_t nearest = SIZE_MAX;
     float best = 0.0f;
-    for (const auto& h : *list) {
-      Unit* u = h.Get();
-      if (u == nullptr || !u->IsAlive()) continue;
-      const float distance = glm::distance(u->transform().Position(), from);
-      if (nearest == nullptr || distance < best) {
-        nearest = u;
+    for (size_t i = 0; i < standing.positions.size(); ++i) {
+      const float distance = glm::distance(standing.positions[i], from);
+      if (nearest == SIZE_MAX || distance < best) {
+        nearest = i;
         best = distance;
       }
     }
-    if (nearest != nullptr) return nearest;
+    if (nearest != SIZE_MAX) {
+      // Death takes a unit off its list, so the one found is alive unless it went some other
+      // way since; then the list itself is asked.
+      Unit* u = standing.units[nearest].Get();
+      if (u != nullptr && u->IsAlive()) return u;
+      return NearestIn(*list, from, opponent);
+    }
   }
   return opponent;
 }

@@ -4,10 +4,12 @@
 // enemy rule lives here. Lanes are shared: the spawner drops its list at game end, but units that
 // still hold their lane keep using it.
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "game/level/game_types.h"
 
@@ -50,10 +52,24 @@ class Bridge : public std::enable_shared_from_this<Bridge> {
   using UnitList = std::vector<engine::Handle<UnitsBehaviour::Units::Unit>>;
   UnitList* ListOf(const ShopTower* tower);
   const UnitList* ListOf(const ShopTower* tower) const;
+  void ListChanged() { ++_listChanges; }
+
+  // Where the living units of one list stood, in list order, while nothing has moved and the
+  // list is as it was: every walking unit asks for its nearest enemy at every step.
+  struct Standing {
+    const UnitList* list = nullptr;
+    uint64_t listChanges = UINT64_MAX;
+    uint64_t poses = UINT64_MAX;  // Transform::GlobalChangeCount() when taken
+    std::vector<engine::Vec3> positions;
+    UnitList units;
+  };
+  const Standing& StandingOf(const UnitList& list) const;
 
   // Both in insertion order: the player's tower first.
   std::vector<std::pair<UnitsBehaviour::PlayerType, engine::Handle<ShopTower>>> _towers;
   std::vector<std::pair<engine::Handle<ShopTower>, UnitList>> _units;
+  uint64_t _listChanges = 0;
+  mutable Standing _standing[2];
 };
 
 }  // namespace BattleBehaviour

@@ -23,6 +23,9 @@ using engine::Vec3;
 using Tamsel::Scripts::Communicator;
 
 namespace {
+// How far below a dead body's box part its look for water reaches.
+constexpr float kWaterProbeLength = 1.0f;
+
 bool HasWater(const engine::GameObject& object) { return object.GetComponent<Water>() != nullptr; }
 
 // Writing a pose that is already there would still count as a move and wake the body.
@@ -55,14 +58,16 @@ void Unit::Awake() {
   }
   _progressBar = GetComponentInChildren<engine::HealthBar>(true);
   Communicator& hub = Communicator::Instance();
+  _hub = &hub;
   hub.OnWin.Subscribe(this, &Unit::OnWin);
   hub.OnLoose.Subscribe(this, &Unit::OnLoose);
   if (auto* bar = _progressBar.Get()) bar->gameObject().SetActive(false);
 }
 
 void Unit::OnDestroy() {
-  // Look the hub up without creating one: at teardown it may already be gone.
-  if (auto* hub = Communicator::Existing()) {
+  // The hub subscribed to, if it is still there: at teardown it may already be gone (and a
+  // search for another, unit by unit, would walk the whole scene each time).
+  if (Communicator* hub = _hub.Get()) {
     hub->OnWin.Unsubscribe(this, &Unit::OnWin);
     hub->OnLoose.Unsubscribe(this, &Unit::OnLoose);
   }
@@ -233,9 +238,10 @@ engine::Routine Unit::WaitForWater() {
   for (;;) {
     engine::GameObject* followed = part.Get();
     if (followed == nullptr) co_return;
+    const engine::Vec3 from = followed->transform().Position();
     engine::RaycastHit hit;
-    if (engine::Physics::Raycast(followed->transform().Position(), engine::kVecDown, hit, 1.0f) &&
-        HasWater(hit.gameObject())) {
+    if (Water::MayLieBelow(from, kWaterProbeLength) &&
+        engine::Physics::Raycast(from, engine::kVecDown, hit, kWaterProbeLength) && HasWater(hit.gameObject())) {
       if (_waterSplash) {
         engine::GameObject& splash = engine::Instantiate(_waterSplash, hit.point, engine::Euler(90.0f, 0.0f, 0.0f));
         engine::Destroy(splash, kEffectLifetime);

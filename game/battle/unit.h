@@ -29,6 +29,10 @@
 #include "game/battle/unit_info.h"
 #include "game/physics_layers.h"
 
+namespace Tamsel::Scripts {
+class Communicator;
+}
+
 namespace engine {
 class Collider;
 class HealthBar;
@@ -120,6 +124,7 @@ class Unit : public engine::Component, public IDamageable, public engine::Contac
   std::vector<engine::Handle<engine::Rigidbody>> _ragdollRigidbodies;
   std::vector<engine::Handle<engine::Collider>> _ragdollColliders;
   engine::Handle<engine::HealthBar> _progressBar;
+  engine::Handle<Tamsel::Scripts::Communicator> _hub;  // subscribed to at Awake
 };
 
 }  // namespace UnitsBehaviour::Units

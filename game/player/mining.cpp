@@ -30,14 +30,19 @@ void Mining::OnEnable() {
 
 std::vector<ResourcePoint*> Mining::GetAllResourcesInPoint() const {
   std::vector<ResourcePoint*> points;
+  FindResourcesInPoint(points);
+  return points;
+}
+
+void Mining::FindResourcesInPoint(std::vector<ResourcePoint*>& points) const {
+  points.clear();
   const engine::GameObject* centre = _miningPoint.Get();
-  if (centre == nullptr) return points;
-  for (engine::Collider* collider :
-       engine::Physics::OverlapSphere(centre->transform().Position(), _sphereSize, kResourceLayerMask)) {
+  if (centre == nullptr) return;
+  engine::Physics::OverlapSphere(centre->transform().Position(), _sphereSize, kResourceLayerMask, _hits);
+  for (engine::Collider* collider : _hits) {
     ResourcePoint* point = collider->gameObject().GetComponentInParent<ResourcePoint>();
     if (point != nullptr && std::find(points.begin(), points.end(), point) == points.end()) points.push_back(point);
   }
-  return points;
 }
 
 bool Mining::AnyMinable(const std::vector<ResourcePoint*>& points) {
@@ -46,7 +51,8 @@ bool Mining::AnyMinable(const std::vector<ResourcePoint*>& points) {
 
 engine::Routine Mining::WatchForResources() {
   while (true) {
-    const std::vector<ResourcePoint*> points = GetAllResourcesInPoint();
+    FindResourcesInPoint(_inReach);
+    const std::vector<ResourcePoint*>& points = _inReach;
     if (!AnyMinable(points)) {
       co_await engine::NextFixedStep();
       continue;
@@ -86,7 +92,8 @@ void Mining::HitResource() {
 }
 
 void Mining::DisarmTool() {
-  if (AnyMinable(GetAllResourcesInPoint())) return;
+  FindResourcesInPoint(_inReach);
+  if (AnyMinable(_inReach)) return;
   if (engine::GameObject* pickaxe = _pickaxe.Get()) pickaxe->SetActive(false);
   if (engine::GameObject* axe = _axe.Get()) axe->SetActive(false);
   if (engine::Animator* animator = _animator.Get()) animator->SetBool(Chop, false);

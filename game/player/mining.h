@@ -19,6 +19,7 @@
 #include "game/physics_layers.h"
 
 namespace engine {
+class Collider;
 class GameObject;
 }
 
@@ -64,9 +65,13 @@ class Mining final : public engine::Component {
  private:
   engine::Routine WatchForResources();
   static bool AnyMinable(const std::vector<ResourceBehaviour::ResourcePoint*>& points);
+  /// GetAllResourcesInPoint into `out`, through buffers kept from query to query.
+  void FindResourcesInPoint(std::vector<ResourceBehaviour::ResourcePoint*>& out) const;
 
   engine::Handle<engine::Animator> _animator;
   bool _isMining = false;
+  mutable std::vector<engine::Collider*> _hits;
+  std::vector<ResourceBehaviour::ResourcePoint*> _inReach;
 };
 
 }  // namespace UnitsBehaviour::Player

@@ -212,6 +212,8 @@ void AdSdk::Raise(AdFormat format, Notice notice, const std::string& adUnitId) {
 void AdSdk::DeliverNotices() {
   if (_pending.empty()) return;
   const double now = Now() + 1e-9;
+  // Most frames nothing is due yet: nothing to sort out then.
+  if (std::none_of(_pending.begin(), _pending.end(), [now](const Pending& p) { return p.due <= now; })) return;
   std::vector<Pending> due;
   std::vector<Pending> later;
   for (Pending& p : _pending) (p.due <= now ? due : later).push_back(std::move(p));

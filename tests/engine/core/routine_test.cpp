@@ -1,5 +1,6 @@
 // Routine ownership: what ends a routine, and that it never resumes afterwards.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -166,4 +167,53 @@ TEST_F(RoutineTest, GameTimeWaitsFreezeAtTimeScaleZeroWhileUnscaledOnesRun) {
   Rt().SetTimeScale(1);
   Frames(31);
   EXPECT_TRUE(game);
+}
+
+TEST_F(RoutineTest, RoutinesStartedWhereOthersEndedKeepTheirOwnState) {
+  // Waves of routines of two sizes, ending at different frames, each wave started as the last
+  // one's ended: every routine works on its own locals from its first step to its last.
+  struct Worker : Component {
+    std::vector<int> results;
+    Routine Small(int seed, int frames) {
+      int sum = seed;
+      for (int i = 0; i < frames; ++i) {
+        co_await NextFrame();
+        sum += seed;
+      }
+      results.push_back(sum);
+    }
+    Routine Large(int seed, int frames) {
+      int values[64];
+      for (int& v : values) v = seed;
+      for (int i = 0; i < frames; ++i) {
+        co_await NextFrame();
+        for (int& v : values) v += 1;
+      }
+      int sum = 0;
+      for (int v : values) sum += v - frames;
+      results.push_back(sum / 64);
+    }
+  };
+  Worker& w = Make("worker").AddComponent<Worker>();
+  for (int wave = 0; wave < 3; ++wave) {
+    SCOPED_TRACE(wave);
+    w.results.clear();
+    std::vector<int> expected;
+    for (int i = 0; i < 20; ++i) {
+      const int seed = wave * 1000 + i;
+      const int frames = 1 + i % 5;
+      if (i % 2 == 0) {
+        w.StartCoroutine(w.Small(seed, frames));
+        expected.push_back(seed * (frames + 1));
+      } else {
+        w.StartCoroutine(w.Large(seed, frames));
+        expected.push_back(seed);
+      }
+    }
+    Frames(6);
+    std::sort(w.results.begin(), w.results.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(w.results, expected);
+    EXPECT_EQ(w.RunningCoroutineCount(), 0u);
+  }
 }

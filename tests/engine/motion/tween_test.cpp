@@ -438,3 +438,72 @@ TEST_F(TweenTest, ShakesRepeatWithTheSeedAndLeaveTheGameRandomAlone) {
   Random::Seed(42);
   EXPECT_EQ(first.second, Random::Value());
 }
+
+TEST_F(TweenTest, EachMoveAndScaleWritesItsOwnVectorAndAxis) {
+  // The target sits under a moved parent, so world and local values differ; every
+  // tween runs half way (linear), then to its end. What it does not drive stays as it was.
+  struct Case {
+    const char* what;
+    Tween (*make)(Transform&);
+    Vec3 (*read)(const Transform&);
+    Vec3 half, end;
+  };
+  const auto world = [](const Transform& t) { return t.Position(); };
+  const auto local = [](const Transform& t) { return t.LocalPosition(); };
+  const auto scale = [](const Transform& t) { return t.LocalScale(); };
+  const Case cases[] = {
+      {"Move", [](Transform& t) { return Tween::Move(t, {11, 12, 13}, 1.0f); }, world, {6, 7, 8}, {11, 12, 13}},
+      {"MoveX", [](Transform& t) { return Tween::MoveX(t, 11, 1.0f); }, world, {6, 2, 3}, {11, 2, 3}},
+      {"MoveY", [](Transform& t) { return Tween::MoveY(t, 12, 1.0f); }, world, {1, 7, 3}, {1, 12, 3}},
+      {"MoveZ", [](Transform& t) { return Tween::MoveZ(t, 13, 1.0f); }, world, {1, 2, 8}, {1, 2, 13}},
+      {"LocalMove", [](Transform& t) { return Tween::LocalMove(t, {4, 6, 8}, 1.0f); }, local, {2.5f, 3, 3.5f},
+       {4, 6, 8}},
+      {"LocalMoveX", [](Transform& t) { return Tween::LocalMoveX(t, 4, 1.0f); }, local, {2.5f, 0, -1}, {4, 0, -1}},
+      {"LocalMoveY", [](Transform& t) { return Tween::LocalMoveY(t, 6, 1.0f); }, local, {1, 3, -1}, {1, 6, -1}},
+      {"LocalMoveZ", [](Transform& t) { return Tween::LocalMoveZ(t, 8, 1.0f); }, local, {1, 0, 3.5f}, {1, 0, 8}},
+      {"Scale", [](Transform& t) { return Tween::Scale(t, {3, 5, 7}, 1.0f); }, scale, {2, 3, 4}, {3, 5, 7}},
+      {"Scale uniform", [](Transform& t) { return Tween::Scale(t, 0.0f, 1.0f); }, scale, {0.5f, 0.5f, 0.5f},
+       {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject& parent = Make("parent");
+    parent.transform().SetPosition({0, 2, 4});
+    GameObject& child = Make("child");
+    child.transform().SetParent(&parent.transform());
+    child.transform().SetLocalPosition({1, 0, -1});  // world (1, 2, 3)
+    Transform& t = child.transform();
+    const Vec3 position = t.Position(), localPosition = t.LocalPosition(), localScale = t.LocalScale();
+    c.make(t).SetEase(Ease::Linear);
+    Seconds(0.5);
+    ExpectVecNear(c.read(t), c.half);
+    Seconds(0.5);
+    ExpectVecNear(c.read(t), c.end);
+    if (c.read != scale) ExpectVecNear(t.LocalScale(), localScale);
+    if (c.read == scale) {
+      ExpectVecNear(t.Position(), position);
+      ExpectVecNear(t.LocalPosition(), localPosition);
+    }
+    DestroyImmediate(parent);
+  }
+}
+
+TEST_F(TweenTest, AxisMovesOfOneTargetCombineAndSnappingMovesInWholeUnits) {
+  Transform& t = Box({1, 2, 3});
+  Tween::MoveX(t, 11, 1.0f).SetEase(Ease::Linear);
+  Tween::MoveY(t, 22, 2.0f).SetEase(Ease::Linear);
+  Seconds(1);
+  ExpectVecNear(t.Position(), {11, 12, 3});
+  Seconds(1);
+  ExpectVecNear(t.Position(), {11, 22, 3});
+
+  Transform& s = Box({0, 0, 0});
+  Tween::MoveX(s, 10, 1.0f, true).SetEase(Ease::Linear);
+  Tween::LocalMoveZ(s, 3, 1.0f, true).SetEase(Ease::Linear);
+  for (int i = 0; i < kFramesPerSecond; ++i) {
+    Frames(1);
+    EXPECT_EQ(s.Position().x, std::round(s.Position().x));
+    EXPECT_EQ(s.Position().z, std::round(s.Position().z));
+  }
+  EXPECT_EQ(s.Position(), Vec3(10, 0, 3));
+}

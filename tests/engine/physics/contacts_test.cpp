@@ -220,6 +220,55 @@ TEST_F(ContactsTest, AReceiverMayDestroyWhatItTouches) {
   EXPECT_EQ(log, (std::vector<std::string>{"zone: enter mover", "zone: exit mover"}));
 }
 
+TEST_F(ContactsTest, PairsBegunInOneStepEachGetTheirOwnPointsMirroredOnTheOtherSide) {
+  // Three balls land on the floor in the same step, far apart: each collision carries the points
+  // of its own pair only, and the floor's side the same points with the normal turned round.
+  struct Hits : Component, ContactReceiver {
+    std::vector<Collision> got;
+    void OnCollisionEnter(const Collision& c) override { got.push_back(c); }
+  };
+  Hits& floor = Box("floor", {0, -0.5f, 0}, {40, 1, 10}).gameObject().AddComponent<Hits>();
+  const float xs[] = {-10.0f, 0.0f, 10.0f};
+  std::vector<Hits*> balls;
+  for (float x : xs) balls.push_back(&Ball("ball", {x, 1.0f, 0}).gameObject().AddComponent<Hits>());
+  Seconds(2);
+  ASSERT_EQ(floor.got.size(), 3u);
+  for (size_t i = 0; i < balls.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(balls[i]->got.size(), 1u);
+    const Collision& mine = balls[i]->got[0];
+    ASSERT_FALSE(mine.contacts.empty());
+    for (const ContactPoint& p : mine.contacts) {
+      EXPECT_NEAR(p.point.x, xs[i], 0.1f);  // under this ball, not another
+      EXPECT_NEAR(p.normal.y, 1.0f, 1e-3f);  // toward the ball
+    }
+    // The floor's record of the same pair: same points, normals the other way.
+    const Rigidbody* body = balls[i]->GetComponent<Rigidbody>();
+    const Collision* theirs = nullptr;
+    for (const Collision& c : floor.got)
+      if (c.rigidbody == body) theirs = &c;
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_EQ(theirs->contacts.size(), mine.contacts.size());
+    for (size_t k = 0; k < mine.contacts.size(); ++k) {
+      EXPECT_EQ(theirs->contacts[k].point, mine.contacts[k].point);
+      EXPECT_EQ(theirs->contacts[k].normal, -mine.contacts[k].normal);
+    }
+  }
+}
+
+TEST_F(ContactsTest, EveryReceiverOfAnObjectHearsOfTheTouchHoweverManyItHas) {
+  struct Counter : Component, ContactReceiver {
+    int enters = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+  };
+  Zone();
+  GameObject& mover = Mover({-4, 0, 0});
+  std::vector<Counter*> counters;
+  for (int i = 0; i < 11; ++i) counters.push_back(&mover.AddComponent<Counter>());
+  WalkTo(mover, 0);
+  for (const Counter* c : counters) EXPECT_EQ(c->enters, 1);
+}
+
 // A level's worth of static colliders joining between two steps goes into the broadphase as one
 // batch. Whatever stands in it already, without moving, and whatever comes later, still meets it.
 TEST_F(ContactsTest, StaticCollidersJoiningTogetherMeetWhatStandsAmongThemAndWhatComesLater) {

@@ -76,6 +76,14 @@ TEST_F(PhysicsTest, OverlapSphereKeepsToItsLayersAndListsInJoiningOrder) {
   EXPECT_EQ(Names(Physics::OverlapSphere(kVecZero, 1.0f)),
             (std::vector<std::string>{"rock b", "tile", "rock a", "zone"}));
   EXPECT_TRUE(Physics::OverlapSphere(kVecZero, 1.0f, 0).empty());
+  // Into a caller's list: emptied first, then the same answer in the same order.
+  std::vector<Collider*> into{nullptr, nullptr, nullptr, nullptr, nullptr};
+  Physics::OverlapSphere(kVecZero, 1.0f, 128, into);
+  EXPECT_EQ(into, Physics::OverlapSphere(kVecZero, 1.0f, 128));
+  Physics::OverlapSphere(kVecZero, 1.0f, 2048, into);
+  EXPECT_EQ(Names(into), (std::vector<std::string>{"tile"}));
+  Physics::OverlapSphere(kVecZero, 1.0f, 0, into);
+  EXPECT_TRUE(into.empty());
 }
 
 TEST_F(PhysicsTest, OverlapSphereFindsEachPartOfACompoundBodyOnce) {

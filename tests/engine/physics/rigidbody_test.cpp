@@ -43,6 +43,36 @@ TEST_F(PhysicsTest, EachForceModeChangesVelocityByItsAmountOverOneStep) {
   }
 }
 
+// A push given while the body takes no part (not woken yet, or switched off) waits for it and
+// acts in its first step back, once; a body that goes with a push pending leaves nothing behind.
+TEST_F(PhysicsTest, PushesWaitForTheBodyToTakePart) {
+  Physics::SetGravity({0, 0, 0});
+  GameObject& sleeper = Object("not woken yet", {0, 0, 0});
+  sleeper.SetActive(false);
+  sleeper.AddComponent<SphereCollider>();
+  Rigidbody& early = sleeper.AddComponent<Rigidbody>();
+  early.AddForce({3, 0, 0}, ForceMode::VelocityChange);
+  Rigidbody& off = Ball("switched off", {10, 0, 0});
+  Steps(1);
+  off.SetEnabled(false);
+  off.AddForce({0, 0, 4}, ForceMode::VelocityChange);
+  Rigidbody& gone = Ball("gone", {20, 0, 0});
+  gone.AddForce({0, 5, 0}, ForceMode::Impulse);
+  DestroyImmediate(gone.gameObject());
+  Steps(2);
+  EXPECT_EQ(early.Velocity(), kVecZero);
+  EXPECT_EQ(off.transform().Position(), Vec3(10, 0, 0));
+
+  sleeper.SetActive(true);
+  off.SetEnabled(true);
+  Steps(1);
+  EXPECT_NEAR(early.Velocity().x, 3.0f, 1e-5f);
+  EXPECT_NEAR(off.Velocity().z, 4.0f, 1e-5f);
+  Steps(2);  // once only
+  EXPECT_NEAR(early.Velocity().x, 3.0f, 1e-5f);
+  EXPECT_NEAR(off.Velocity().z, 4.0f, 1e-5f);
+}
+
 TEST_F(PhysicsTest, GravityDragAndKinematicBodiesIgnoringForces) {
   Rigidbody& falling = Ball("falling", {0, 50, 0});
   Steps(10);

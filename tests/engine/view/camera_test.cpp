@@ -50,6 +50,31 @@ TEST_F(CameraTest, MainIsTheEnabledCameraTaggedMainCamera) {
   (void)ui;
 }
 
+// The first tagged camera in the walk of the scene (roots in order, an object before its
+// children, an object's components in order) wins, however the cameras came to be.
+TEST_F(CameraTest, MainIsTheFirstTaggedCameraInSceneOrder) {
+  GameObject& first = Make("first root");
+  Camera& later = MakeCamera("later root", "MainCamera");
+  EXPECT_EQ(Camera::Main(), &later);
+  GameObject& child = GetScene().CreateObject("child", &first.transform());
+  child.SetTag("MainCamera");
+  Camera& under = child.AddComponent<Camera>();
+  EXPECT_EQ(Camera::Main(), &under) << "the first root's child comes before the later root";
+  child.transform().SetParent(&later.transform());
+  EXPECT_EQ(Camera::Main(), &later) << "an object comes before its children";
+  Camera& second = later.gameObject().AddComponent<Camera>();
+  later.SetEnabled(false);
+  EXPECT_EQ(Camera::Main(), &second) << "the object's next camera";
+  later.SetEnabled(true);
+  EXPECT_EQ(Camera::Main(), &later);
+  DestroyImmediate(later.gameObject());
+  EXPECT_EQ(Camera::Main(), nullptr) << "gone with its object, child and all";
+  Camera& again = MakeCamera("new root", "MainCamera");
+  EXPECT_EQ(Camera::Main(), &again);
+  DestroyImmediate(again);
+  EXPECT_EQ(Camera::Main(), nullptr);
+}
+
 TEST_F(CameraTest, WorldToScreenPutsTheViewEdgesOnTheScreenEdges) {
   Camera& cam = MakeCamera("main", "MainCamera");
   cam.SetFieldOfView(60.0f);

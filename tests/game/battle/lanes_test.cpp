@@ -54,6 +54,25 @@ TEST_F(LaneTest, TheNearestLivingOpponentWinsAndEqualDistancesGoToTheEarlierOne)
   EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&far));
 }
 
+// Asked again and again (every walking unit asks at every step), the answer follows the units
+// as they move, and one gone without leaving the list is passed over.
+TEST_F(LaneTest, EveryAskSeesTheOpponentsAsTheyStandNow) {
+  MakeLane();
+  Unit& mine = SpawnAt(*player, {0, 0, 4});
+  Unit& near = SpawnAt(*enemy, {2, 0, 4});
+  Unit& far = SpawnAt(*enemy, {0, 0, 9});
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&near));
+  near.transform().SetPosition({0, 0, 20});
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&far)) << "it walked away";
+  mine.transform().SetPosition({0, 0, 18});
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&near)) << "the asker walked";
+  engine::DestroyImmediate(near.gameObject());
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&far))
+      << "gone, though still listed";
+  engine::DestroyImmediate(far.gameObject());
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(enemy));
+}
+
 TEST_F(LaneTest, ManyOpponentsAtOneDistanceAreTakenInTheOrderTheyJoined) {
   // Thirty opponents exactly 5 from the unit (whole-numbered offsets): enough for a sort that
   // does not keep the order of equals to mix them up.

@@ -258,6 +258,45 @@ TEST_F(UnitTest, ALivingUnitThatTouchesWaterDrownsAndItsBodySplashesOnce) {
   EXPECT_NEAR(euler.x, 90.0f, 1e-2f);
 }
 
+TEST_F(UnitTest, ABodyLooksForWaterOnlyWhereSomeWaterLiesWithinReachBelowIt) {
+  // A water box from y 1 to 2 over x and z -4..4 around (30, 0); a ray 1 long down from each point.
+  engine::GameObject& water = MakeWater({30.0f, 2.0f, 0.0f}, 8.0f);
+  Frames(1);
+  struct Case {
+    const char* name;
+    Vec3 from;
+    bool may;
+  };
+  const Case cases[] = {
+      {"just above the surface", {30.0f, 2.6f, 0.0f}, true},
+      {"a unit above the surface", {33.5f, 3.0f, 3.5f}, true},
+      {"inside the water", {30.0f, 1.5f, 0.0f}, true},
+      {"out of reach above", {30.0f, 3.5f, 0.0f}, false},
+      {"beside it", {40.0f, 2.5f, 0.0f}, false},
+      {"under it", {30.0f, 0.5f, 0.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Water::MayLieBelow(c.from, 1.0f), c.may);
+  }
+  water.transform().SetPosition({60.0f, 2.0f, 0.0f});  // a level moved into place after it was built
+  EXPECT_FALSE(Water::MayLieBelow({30.0f, 2.6f, 0.0f}, 1.0f));
+  EXPECT_TRUE(Water::MayLieBelow({60.0f, 2.6f, 0.0f}, 1.0f)) << "where the water went";
+  water.GetComponent<engine::BoxCollider>()->SetEnabled(false);
+  EXPECT_FALSE(Water::MayLieBelow({60.0f, 2.6f, 0.0f}, 1.0f)) << "a switched-off collider is hit by no ray";
+}
+
+TEST_F(UnitTest, ABodyFallingOntoWaterMovedIntoPlaceSplashes) {
+  MakeLane(12.0f);
+  engine::GameObject& water = MakeWater({0.0f, 2.0f, 60.0f}, 8.0f);
+  engine::Handle<Unit> unit = player->SpawnUnit(UnitType::Warrior);
+  Frames(1);
+  water.transform().SetPosition({30.0f, 2.0f, 0.0f});
+  unit->transform().SetPosition({30.0f, 2.6f, 0.0f});
+  RunFor(2.0);
+  EXPECT_EQ(CountNamed("Effect Splash"), 1);
+}
+
 TEST_F(UnitTest, AShovedUnitStillSlidesOffALedgeAndDrownsWhileOneThatStaysStands) {
   // A ledge 1 above water, ending at x = 31. An idle winner on it, shoved toward the edge: its
   // feet brake the slide, but not to a stop before the edge when the shove is hard enough.

@@ -1,0 +1,44 @@
+#include "game/level/water.h"
+
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+
+namespace {
+// Every water marker there is, in no order.
+std::vector<Water*>& AllWater() {
+  static std::vector<Water*> all;
+  return all;
+}
+
+// Room around each collider's bounds for the collision margin a ray may meet first.
+constexpr float kMargin = 0.1f;
+}  // namespace
+
+Water::Water() {
+  auto& all = AllWater();
+  _index = all.size();
+  all.push_back(this);
+}
+
+Water::~Water() {
+  auto& all = AllWater();
+  all[_index] = all.back();
+  all[_index]->_index = _index;
+  all.pop_back();
+}
+
+bool Water::MayLieBelow(engine::Vec3 from, float length) {
+  for (const Water* water : AllWater())
+    for (const auto& component : water->gameObject().Components()) {
+      const auto* collider = engine::ComponentCast<engine::Collider>(component.get());
+      if (collider == nullptr || !component->Exists() || !collider->IsActiveAndEnabled()) continue;
+      const engine::Bounds b = collider->WorldBounds();
+      const engine::Vec3 lo = b.Min() - engine::Vec3(kMargin), hi = b.Max() + engine::Vec3(kMargin);
+      if (from.x >= lo.x && from.x <= hi.x && from.z >= lo.z && from.z <= hi.z && from.y >= lo.y &&
+          from.y - length <= hi.y)
+        return true;
+    }
+  return false;
+}
