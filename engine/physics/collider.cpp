@@ -34,7 +34,13 @@ void Collider::OnDestroy() {
   if (_world != nullptr) _world->RemoveCollider(*this);
 }
 
+uint64_t Collider::NextShapeStamp() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 void Collider::ShapeChanged() {
+  _shapeStamp = NextShapeStamp();
   if (_world != nullptr && _slot != nullptr) _world->ColliderChanged(*this);
 }
 

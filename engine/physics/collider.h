@@ -10,6 +10,8 @@
 // template copy already finds them in queries; from then on every query sees them at their
 // object's current pose, however recently it was set.
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/physics/bounds.h"
@@ -38,6 +40,10 @@ class Collider : public Component {
 
   /// The collider's exact shape in world space at its object's current pose.
   virtual ShapeGeometry Geometry() const = 0;
+  /// New for every collider and at every change of its size, centre or direction (not of its
+  /// pose), never given twice: with the transform's ChangeCount, whoever keeps the world bounds
+  /// knows when to take them again.
+  uint64_t ShapeStamp() const { return _shapeStamp; }
 
   int WakePass() const override { return 0; }
 
@@ -58,6 +64,9 @@ class Collider : public Component {
   PhysicsWorld* _world = nullptr;
   detail::ColliderSlot* _slot = nullptr;
   bool _isTrigger = false;
+  uint64_t _shapeStamp = NextShapeStamp();
+
+  static uint64_t NextShapeStamp();
 };
 
 }  // namespace engine

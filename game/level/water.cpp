@@ -30,15 +30,23 @@ Water::~Water() {
 }
 
 bool Water::MayLieBelow(engine::Vec3 from, float length) {
-  for (const Water* water : AllWater())
+  for (Water* water : AllWater()) {
+    // Water does not move once a level is in place: its bounds are taken again only after its
+    // object moved or a collider's shape changed, not for every body at every step.
+    const uint64_t moves = water->transform().ChangeCount();
+    size_t i = 0;
     for (const auto& component : water->gameObject().Components()) {
       const auto* collider = engine::ComponentCast<engine::Collider>(component.get());
       if (collider == nullptr || !component->Exists() || !collider->IsActiveAndEnabled()) continue;
-      const engine::Bounds b = collider->WorldBounds();
-      const engine::Vec3 lo = b.Min() - engine::Vec3(kMargin), hi = b.Max() + engine::Vec3(kMargin);
+      if (i == water->_known.size()) water->_known.emplace_back();
+      KnownBounds& known = water->_known[i++];
+      if (known.collider != collider || known.moves != moves || known.shape != collider->ShapeStamp())
+        known = {collider, moves, collider->ShapeStamp(), collider->WorldBounds()};
+      const engine::Vec3 lo = known.bounds.Min() - engine::Vec3(kMargin), hi = known.bounds.Max() + engine::Vec3(kMargin);
       if (from.x >= lo.x && from.x <= hi.x && from.z >= lo.z && from.z <= hi.z && from.y >= lo.y &&
           from.y - length <= hi.y)
         return true;
     }
+  }
   return false;
 }

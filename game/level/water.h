@@ -1,8 +1,16 @@
 #pragma once
 // Marks a water collider's object: walls over water stay, and units that touch it drown.
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/physics/bounds.h"
+
+namespace engine {
+class Collider;
+}
 
 class Water final : public engine::Component {
  public:
@@ -15,5 +23,14 @@ class Water final : public engine::Component {
   static bool MayLieBelow(engine::Vec3 from, float length);
 
  private:
+  // A collider's world bounds as last taken, with the counts that say when they went stale.
+  struct KnownBounds {
+    const engine::Collider* collider = nullptr;
+    uint64_t moves = 0;
+    uint64_t shape = 0;
+    engine::Bounds bounds;
+  };
+
   size_t _index = 0;
+  std::vector<KnownBounds> _known;  // one per enabled collider on this object, in component order
 };

@@ -282,6 +282,9 @@ TEST_F(UnitTest, ABodyLooksForWaterOnlyWhereSomeWaterLiesWithinReachBelowIt) {
   water.transform().SetPosition({60.0f, 2.0f, 0.0f});  // a level moved into place after it was built
   EXPECT_FALSE(Water::MayLieBelow({30.0f, 2.6f, 0.0f}, 1.0f));
   EXPECT_TRUE(Water::MayLieBelow({60.0f, 2.6f, 0.0f}, 1.0f)) << "where the water went";
+  EXPECT_FALSE(Water::MayLieBelow({68.0f, 2.6f, 0.0f}, 1.0f));
+  water.GetComponent<engine::BoxCollider>()->SetSize({20.0f, 1.0f, 20.0f});
+  EXPECT_TRUE(Water::MayLieBelow({68.0f, 2.6f, 0.0f}, 1.0f)) << "as far as it grew";
   water.GetComponent<engine::BoxCollider>()->SetEnabled(false);
   EXPECT_FALSE(Water::MayLieBelow({60.0f, 2.6f, 0.0f}, 1.0f)) << "a switched-off collider is hit by no ray";
 }
