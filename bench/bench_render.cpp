@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "bench/bare_window.h"
 #include "bench/bench_line.h"
 #include "bench/peak_memory.h"
 #include "content/game_scene.h"
@@ -71,18 +72,11 @@ double Median(std::vector<double> v) {
 
 double BareFrame() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0.0;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-  SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
-  SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
+  const bench::BareWindow bare = bench::OpenBareWindow("floor", kWidth, kHeight);
+  SDL_Window* window = bare.window;
+  SDL_GLContext context = bare.context;
   double ms = 0.0;
   if (context != nullptr) {
-    SDL_GL_SetSwapInterval(0);
     auto frame = [&] {
       SDL_Event e;
       while (SDL_PollEvent(&e) != 0) {

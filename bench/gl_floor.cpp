@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench/bare_window.h"
 #include "bench/peak_memory.h"
 
 int main() {
@@ -18,20 +19,13 @@ int main() {
     std::fprintf(stderr, "gl_floor: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-  SDL_Window* window = SDL_CreateWindow("Bridgefall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
-                                        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
-  SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
-  if (context == nullptr) {
+  const bench::BareWindow bare = bench::OpenBareWindow("Bridgefall", 540, 960);
+  if (bare.context == nullptr) {
     std::fprintf(stderr, "gl_floor: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_GL_SetSwapInterval(0);
+  SDL_Window* window = bare.window;
+  SDL_GLContext context = bare.context;
   glClearColor(0.6f, 0.8f, 0.9f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   SDL_GL_SwapWindow(window);
