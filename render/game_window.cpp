@@ -264,11 +264,13 @@ void GameWindow::Impl::Render() {
   if (width <= 0 || height <= 0) return;  // minimised
   engine::Screen::SetSize(width, height);
   FollowGraphicsChoice();
-  // Offscreen only where it must be: samples to resolve, or frames kept for Capture. Below full
-  // scale the scene renderer keeps the samples in its smaller picture.
+  // Offscreen only where it must be: samples to resolve, depth (the window has none) for a scene
+  // drawn at full scale, or frames kept for Capture. Below full scale the scene renderer keeps
+  // the samples and the depth in its smaller picture.
   const RenderQuality& quality = scene->Quality();
-  const int samples = quality.renderScale < 1.0f ? 1 : quality.msaaSamples;
-  const bool offscreen = keepFrames || samples > 1;
+  const bool scaled = quality.renderScale < 1.0f;
+  const int samples = scaled ? 1 : quality.msaaSamples;
+  const bool offscreen = keepFrames || !scaled;
   if (offscreen) {
     FramebufferLayout layout;
     layout.width = width;

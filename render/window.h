@@ -38,10 +38,11 @@ struct WindowOptions {
   /// What the picture costs; unset: DefaultQuality for the OpenGL renderer the window gets.
   std::optional<RenderQuality> quality;
   /// Draw every frame offscreen and copy it in (the frame's one full-screen copy), so that
-  /// GameWindow::Capture returns it on any driver. Without it a picture without antialiasing is
-  /// drawn straight into the window, and Capture reads the window's back buffer, which holds the
-  /// last frame where swapping copies it out (Mesa's software renderers; not every GPU driver).
-  /// A multisampled picture is always drawn offscreen (the copy resolves it).
+  /// GameWindow::Capture returns it on any driver. Without it a 3D view below full scale (drawn in
+  /// a smaller picture of its own and stretched in) goes straight into the window, and Capture
+  /// reads the window's back buffer, which holds the last frame where swapping copies it out
+  /// (Mesa's software renderers; not every GPU driver). A full-scale view is always drawn
+  /// offscreen, as the window has no depth buffer (the copy resolves any samples).
   bool keepFrames = false;
   /// False: the game's input comes from elsewhere (a replay), and the window feeds it none.
   bool feedInput = true;
