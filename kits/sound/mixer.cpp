@@ -5,10 +5,40 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "kits/sound/synth.h"
 
 namespace kits::sound {
+
+// Every cue of one rate. Making them all takes some tens of milliseconds, a long cue alone up
+// to about fifteen: a start that made them first waited that long for its first frame, and one
+// made only when first played would stall a frame of play. So a thread makes them all from the
+// first mixer on, and a cue asked for sooner is made by the asker, or waited for while that
+// thread finishes it.
+class Mixer::Bank {
+ public:
+  explicit Bank(int rate) : _rate(rate) {
+    _maker = std::thread([this] {
+      for (size_t i = 0; i < kCueCount; ++i) static_cast<void>(Samples(static_cast<Cue>(i)));
+    });
+  }
+  ~Bank() { _maker.join(); }
+  Bank(const Bank&) = delete;
+  Bank& operator=(const Bank&) = delete;
+
+  const std::vector<float>& Samples(Cue cue) const {
+    const auto i = static_cast<size_t>(cue);
+    std::call_once(_made[i], [this, cue, i] { _samples[i] = Synthesize(cue, _rate); });
+    return _samples[i];
+  }
+
+ private:
+  int _rate;
+  mutable std::array<std::once_flag, kCueCount> _made;
+  mutable std::array<std::vector<float>, kCueCount> _samples;
+  std::thread _maker;  // last: it starts once the rest is there
+};
 
 const Mixer::Bank& Mixer::BankFor(int sampleRate) {
   // Made once per rate and process: every runtime (and every test) shares the same samples.
@@ -16,12 +46,11 @@ const Mixer::Bank& Mixer::BankFor(int sampleRate) {
   static std::map<int, std::unique_ptr<Bank>> banks;
   const std::lock_guard lock(guard);
   auto& bank = banks[sampleRate];
-  if (!bank) {
-    bank = std::make_unique<Bank>();
-    for (size_t i = 0; i < kCueCount; ++i) (*bank)[i] = Synthesize(static_cast<Cue>(i), sampleRate);
-  }
+  if (!bank) bank = std::make_unique<Bank>(sampleRate);
   return *bank;
 }
+
+const std::vector<float>& Mixer::Samples(Cue cue) const { return _samples->Samples(cue); }
 
 Mixer::Mixer(int sampleRate)
     : _rate(std::max(sampleRate, 8000)), _samples(&BankFor(_rate)),

@@ -1,6 +1,8 @@
 #pragma once
 // Mixes the playing cues into stereo samples. Each cue is synthesised once per sample rate and
-// shared; a voice is one playing copy of a cue with its gain and pan.
+// shared; a voice is one playing copy of a cue with its gain and pan. The cues are made on a
+// thread of their own from the first mixer of a rate on, so that a start does not wait for
+// them; a cue asked for before that thread reached it is made at once (or waited for).
 //
 // Limits: at most kVoicesPerCue voices of one cue (a new one takes the place of the oldest,
 // so a burst of coins stays a handful of dings), at most kMaxVoices in all, each voice's gain at
@@ -39,7 +41,7 @@ class Mixer {
   size_t ActiveVoices(Cue cue) const;
   int SampleRate() const { return _rate; }
   /// The cue's mono samples at this mixer's rate.
-  const std::vector<float>& Samples(Cue cue) const { return (*_samples)[static_cast<size_t>(cue)]; }
+  const std::vector<float>& Samples(Cue cue) const;
   /// The limiter's gain now (1: not limiting).
   float LimiterGain() const { return _limit; }
 
@@ -50,7 +52,7 @@ class Mixer {
     float left, right;
     uint64_t order;
   };
-  using Bank = std::array<std::vector<float>, kCueCount>;
+  class Bank;
   static const Bank& BankFor(int sampleRate);
 
   int _rate;

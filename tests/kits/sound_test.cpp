@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,30 @@ TEST(SoundMixer, EachCueAloneComesOutAsItsSamplesOnBothChannels) {
         << "silence once it is over";
     EXPECT_EQ(mixer.ActiveVoices(), 0u);
   }
+}
+
+// The cues are made on a thread of their own while mixers already ask for them: whoever asks
+// first, each cue is its recipe's samples, made once. Asked for in the opposite order from
+// several threads at a rate no other test uses, so the askers meet the maker on the way.
+TEST(SoundMixer, CuesAskedForWhileTheyAreBeingMadeAreTheirRecipes) {
+  constexpr int kFreshRate = 22050;
+  std::vector<std::vector<float>> expected;
+  for (Cue cue : AllCues()) expected.push_back(kits::sound::Synthesize(cue, kFreshRate));
+  std::vector<std::thread> askers;
+  std::vector<std::vector<const std::vector<float>*>> seen(3);
+  for (auto& mine : seen)
+    askers.emplace_back([&mine] {
+      const Mixer mixer(kFreshRate);
+      for (size_t i = kits::sound::kCueCount; i-- > 0;) mine.push_back(&mixer.Samples(static_cast<Cue>(i)));
+    });
+  for (std::thread& t : askers) t.join();
+  for (const auto& mine : seen)
+    for (size_t i = 0; i < kits::sound::kCueCount; ++i) {
+      const size_t cue = kits::sound::kCueCount - 1 - i;
+      SCOPED_TRACE(kits::sound::NameOf(static_cast<Cue>(cue)));
+      EXPECT_EQ(mine[i], seen[0][i]) << "one copy for every mixer";
+      EXPECT_EQ(*mine[i], expected[cue]);
+    }
 }
 
 TEST(SoundMixer, AMixHoldsEveryCuePlayedIntoIt) {
