@@ -1,46 +1,50 @@
 #include "kits/sound/mixer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "kits/sound/synth.h"
 
 namespace kits::sound {
 
-// Every cue of one rate. Making them all takes some tens of milliseconds, a long cue alone up
-// to about fifteen: a start that made them first waited that long for its first frame, and one
-// made only when first played would stall a frame of play. So a thread makes them all from the
-// first mixer on, and a cue asked for sooner is made by the asker, or waited for while that
-// thread finishes it.
+// Every cue of one rate, each made when first needed. Making them all takes some tens of
+// milliseconds, a long cue alone up to about fifteen: a start that made them first waited that
+// long before its first frame.
 class Mixer::Bank {
  public:
-  explicit Bank(int rate) : _rate(rate) {
-    _maker = std::thread([this] {
-      for (size_t i = 0; i < kCueCount; ++i) static_cast<void>(Samples(static_cast<Cue>(i)));
-    });
-  }
-  ~Bank() { _maker.join(); }
-  Bank(const Bank&) = delete;
-  Bank& operator=(const Bank&) = delete;
+  explicit Bank(int rate) : _rate(rate) {}
 
   const std::vector<float>& Samples(Cue cue) const {
     const auto i = static_cast<size_t>(cue);
-    std::call_once(_made[i], [this, cue, i] { _samples[i] = Synthesize(cue, _rate); });
+    std::call_once(_made[i], [this, cue, i] {
+      _samples[i] = Synthesize(cue, _rate);
+      _ready[i] = true;
+    });
     return _samples[i];
   }
+
+  bool PrepareNext() {
+    while (_next < kCueCount && _ready[_next]) ++_next;  // made on demand already
+    if (_next >= kCueCount) return false;
+    static_cast<void>(Samples(static_cast<Cue>(_next++)));
+    return true;
+  }
+
+  size_t Prepared() const { return static_cast<size_t>(std::count(_ready.begin(), _ready.end(), true)); }
 
  private:
   int _rate;
   mutable std::array<std::once_flag, kCueCount> _made;
   mutable std::array<std::vector<float>, kCueCount> _samples;
-  std::thread _maker;  // last: it starts once the rest is there
+  mutable std::array<std::atomic<bool>, kCueCount> _ready{};
+  size_t _next = 0;  // PrepareNext's place
 };
 
-const Mixer::Bank& Mixer::BankFor(int sampleRate) {
+Mixer::Bank& Mixer::BankFor(int sampleRate) {
   // Made once per rate and process: every runtime (and every test) shares the same samples.
   static std::mutex guard;
   static std::map<int, std::unique_ptr<Bank>> banks;
@@ -49,6 +53,10 @@ const Mixer::Bank& Mixer::BankFor(int sampleRate) {
   if (!bank) bank = std::make_unique<Bank>(sampleRate);
   return *bank;
 }
+
+bool Mixer::PrepareNext() { return _samples->PrepareNext(); }
+
+size_t Mixer::Prepared() const { return _samples->Prepared(); }
 
 const std::vector<float>& Mixer::Samples(Cue cue) const { return _samples->Samples(cue); }
 

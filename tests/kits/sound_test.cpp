@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numeric>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -127,28 +126,27 @@ TEST(SoundMixer, EachCueAloneComesOutAsItsSamplesOnBothChannels) {
   }
 }
 
-// The cues are made on a thread of their own while mixers already ask for them: whoever asks
-// first, each cue is its recipe's samples, made once. Asked for in the opposite order from
-// several threads at a rate no other test uses, so the askers meet the maker on the way.
-TEST(SoundMixer, CuesAskedForWhileTheyAreBeingMadeAreTheirRecipes) {
+// Cues are made when first asked for or by PrepareNext, whichever comes first, once each and
+// as their recipes say; PrepareNext passes over those made already. At a rate no other test
+// uses, so nothing is made before the test.
+TEST(SoundMixer, EachCueIsMadeOnceWhenFirstAskedForOrPrepared) {
   constexpr int kFreshRate = 22050;
-  std::vector<std::vector<float>> expected;
-  for (Cue cue : AllCues()) expected.push_back(kits::sound::Synthesize(cue, kFreshRate));
-  std::vector<std::thread> askers;
-  std::vector<std::vector<const std::vector<float>*>> seen(3);
-  for (auto& mine : seen)
-    askers.emplace_back([&mine] {
-      const Mixer mixer(kFreshRate);
-      for (size_t i = kits::sound::kCueCount; i-- > 0;) mine.push_back(&mixer.Samples(static_cast<Cue>(i)));
-    });
-  for (std::thread& t : askers) t.join();
-  for (const auto& mine : seen)
-    for (size_t i = 0; i < kits::sound::kCueCount; ++i) {
-      const size_t cue = kits::sound::kCueCount - 1 - i;
-      SCOPED_TRACE(kits::sound::NameOf(static_cast<Cue>(cue)));
-      EXPECT_EQ(mine[i], seen[0][i]) << "one copy for every mixer";
-      EXPECT_EQ(*mine[i], expected[cue]);
-    }
+  Mixer mixer(kFreshRate);
+  EXPECT_EQ(mixer.Prepared(), 0u) << "a new mixer makes nothing yet";
+  const std::vector<float>& asked = mixer.Samples(Cue::LoseSting);
+  EXPECT_EQ(asked, kits::sound::Synthesize(Cue::LoseSting, kFreshRate));
+  EXPECT_EQ(mixer.Prepared(), 1u);
+  size_t prepared = 0;
+  while (mixer.PrepareNext()) ASSERT_LE(++prepared, kits::sound::kCueCount);
+  EXPECT_EQ(prepared, kits::sound::kCueCount - 1) << "the one asked for is not made again";
+  EXPECT_EQ(mixer.Prepared(), kits::sound::kCueCount);
+  const Mixer another(kFreshRate);
+  for (Cue cue : AllCues()) {
+    SCOPED_TRACE(kits::sound::NameOf(cue));
+    EXPECT_EQ(&another.Samples(cue), &mixer.Samples(cue)) << "one copy for every mixer of the rate";
+    EXPECT_EQ(mixer.Samples(cue), kits::sound::Synthesize(cue, kFreshRate));
+  }
+  EXPECT_EQ(&mixer.Samples(Cue::LoseSting), &asked);
 }
 
 TEST(SoundMixer, AMixHoldsEveryCuePlayedIntoIt) {
@@ -217,6 +215,20 @@ TEST_F(SoundKitTest, TheOutputCarriesTheKitsCuesAndObeysItsSwitchAndVolume) {
   kit.SetVolume(0);
   kits::sound::SoundKit::Play(Cue::PurchaseKnock);
   EXPECT_EQ(Peak(Pull(knock.size())), 0.0f);
+}
+
+// The first frame makes no cue; from the second on the kit makes one a frame until all are made.
+TEST_F(SoundKitTest, TheCuesAreMadeOneAFrameAfterTheFirstFrame) {
+  kits::sound::SoundKit& kit = kits::sound::SoundKit::Get();
+  const size_t before = kit.GetMixer().Prepared();  // 0 unless an earlier test in this process made some
+  runtime->Frame();
+  EXPECT_EQ(kit.GetMixer().Prepared(), before) << "nothing made in the first frame";
+  if (before < kits::sound::kCueCount) {
+    runtime->Frame();
+    EXPECT_EQ(kit.GetMixer().Prepared(), before + 1);
+  }
+  for (size_t i = 0; i < kits::sound::kCueCount; ++i) runtime->Frame();
+  EXPECT_EQ(kit.GetMixer().Prepared(), kits::sound::kCueCount);
 }
 
 TEST_F(SoundKitTest, EveryButtonClickPlaysTheButtonSound) {
