@@ -34,6 +34,7 @@
 #include "render/imgui_layer.h"
 #include "render/scene_renderer.h"
 #include "render/sdl_input.h"
+#include "render/shader.h"
 #include "render/ui_painter.h"
 
 namespace render {
@@ -363,6 +364,7 @@ engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& ru
   impl->graphics = static_cast<engine::GraphicsQuality>(engine::settings::kGraphics.Get(runtime.GetPrefs()));
   runtime.GetService<engine::DisplayOptions>().SetGraphics(impl->graphics);
   const RenderQuality quality = options.quality.value_or(QualityFor(impl->graphics, impl->rendererName));
+  Shader::UseProgramCache(options.programCache.value_or(Shader::DefaultProgramCache()));
   auto scene = SceneRenderer::Create(quality);
   if (!scene) return engine::Error{scene.ErrorMessage()};
   impl->scene = std::move(scene.Value());
