@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/log.h"
 #include "render/gl.h"
 
 namespace render {
+
 
 namespace {
 
@@ -46,8 +46,13 @@ void main() { Out_Color = Frag_Color * texture(Texture, Frag_UV.st); }
 )";
 
 std::vector<unsigned char> ReadFile(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
   std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (error || !in) return {};
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return {};
+  return bytes;
 }
 
 std::string FindFont(const char* file) {
