@@ -127,12 +127,13 @@ void ImGuiLayer::AddFonts() {
   ImGuiIO& io = ImGui::GetIO();
   const std::string regular = FindFont("DejaVuSans.ttf");
   const std::string bold = FindFont("DejaVuSans-Bold.ttf");
-  // Each file read once, and every size made from that one copy (ImGui would read and keep one
-  // per size); the copies go once the atlas is built.
+  // Each file read once for all its sizes (the atlas copies it for each; UploadFonts lets the
+  // copies go).
+  std::vector<std::vector<unsigned char>> files;
   auto add = [&io](const std::vector<unsigned char>& file, const std::string& path, float size, ImFontConfig config,
                    const ImWchar* glyphs) -> ImFont* {
     if (file.empty()) return nullptr;
-    config.FontDataOwnedByAtlas = false;  // ImGui only reads it
+    config.FontDataOwnedByAtlas = false;  // the atlas takes a copy
     std::snprintf(config.Name, sizeof config.Name, "%s, %.0fpx", std::filesystem::path(path).filename().c_str(), size);
     return io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(file.data()), static_cast<int>(file.size()), size,
                                           &config, glyphs);
@@ -141,13 +142,13 @@ void ImGuiLayer::AddFonts() {
   config.OversampleH = 2;
   config.OversampleV = 1;
   if (!regular.empty()) {
-    _fontFiles.push_back(ReadFile(regular));
-    _toolFont = add(_fontFiles.back(), regular, 16.0f, config, io.Fonts->GetGlyphRangesDefault());
+    files.push_back(ReadFile(regular));
+    _toolFont = add(files.back(), regular, 16.0f, config, io.Fonts->GetGlyphRangesDefault());
   }
   const std::string& gameFile = bold.empty() ? regular : bold;
   if (!gameFile.empty()) {
-    if (!bold.empty()) _fontFiles.push_back(ReadFile(bold));
-    const std::vector<unsigned char>& file = _fontFiles.back();
+    if (!bold.empty()) files.push_back(ReadFile(bold));
+    const std::vector<unsigned char>& file = files.back();
     for (float size : kGameFontSizes) {
       // Sub-pixel placement is for small glyphs; without it the big sizes take half the atlas,
       // which is built, uploaded and faulted in before the first frame shows.
@@ -185,12 +186,13 @@ void ImGuiLayer::UploadFonts() {
   glBindTexture(GL_TEXTURE_2D, 0);
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(_fontTexture)));
   io.Fonts->ClearTexData();
-  for (ImFontConfig& config : io.Fonts->ConfigData)
-    if (!config.FontDataOwnedByAtlas) {
-      config.FontData = nullptr;
-      config.FontDataSize = 0;
-    }
-  _fontFiles = {};
+  // The atlas keeps a copy of its font file for every size, only to build again, which it never
+  // does here: they go (what ImFontAtlas::ClearInputData would free first, and no more).
+  for (ImFontConfig& config : io.Fonts->ConfigData) {
+    if (config.FontDataOwnedByAtlas) ImGui::MemFree(config.FontData);
+    config.FontData = nullptr;
+    config.FontDataSize = 0;
+  }
 }
 
 bool ImGuiLayer::ProcessEvent(const SDL_Event& event) {

@@ -47,8 +47,6 @@ class ImGuiLayer {
 
   bool _initialized = false;
   unsigned int _fontTexture = 0;  // the glyph atlas, one channel
-  // The font files as read, shared by every size made from one; only until the atlas is built.
-  std::vector<std::vector<unsigned char>> _fontFiles;
   Shader _shader;
   unsigned int _vao = 0, _vertexBuffer = 0, _indexBuffer = 0;
   long _vertexBytes = 0, _indexBytes = 0;  // what the buffers hold room for
