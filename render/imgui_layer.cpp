@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,14 +46,18 @@ out vec4 Out_Color;
 void main() { Out_Color = Frag_Color * texture(Texture, Frag_UV.st); }
 )";
 
-std::vector<unsigned char> ReadFile(const std::string& path) {
+// The whole file in memory from ImGui's allocator, and its size; null when it cannot be read.
+std::pair<void*, int> ReadFile(const std::string& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
   std::ifstream in(path, std::ios::binary);
-  if (error || !in) return {};
-  std::vector<unsigned char> bytes(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return {};
-  return bytes;
+  if (error || !in || size == 0 || size > (64u << 20)) return {nullptr, 0};
+  void* bytes = ImGui::MemAlloc(static_cast<size_t>(size));
+  if (!in.read(static_cast<char*>(bytes), static_cast<std::streamsize>(size))) {
+    ImGui::MemFree(bytes);
+    return {nullptr, 0};
+  }
+  return {bytes, static_cast<int>(size)};
 }
 
 std::string FindFont(const char* file) {
@@ -87,6 +92,7 @@ ImGuiLayer::~ImGuiLayer() {
   if (_vertexBuffer != 0) glDeleteBuffers(1, &_vertexBuffer);
   if (_indexBuffer != 0) glDeleteBuffers(1, &_indexBuffer);
   ImGui::GetIO().BackendRendererName = nullptr;
+  ReleaseFontFiles();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
 }
@@ -127,28 +133,30 @@ void ImGuiLayer::AddFonts() {
   ImGuiIO& io = ImGui::GetIO();
   const std::string regular = FindFont("DejaVuSans.ttf");
   const std::string bold = FindFont("DejaVuSans-Bold.ttf");
-  // Each file read once for all its sizes (the atlas copies it for each; UploadFonts lets the
-  // copies go).
-  std::vector<std::vector<unsigned char>> files;
-  auto add = [&io](const std::vector<unsigned char>& file, const std::string& path, float size, ImFontConfig config,
+  // Each file read once for all its sizes, and lent to the atlas as its own so that it takes
+  // no copy per size; ReleaseFontFiles takes them back before the atlas could free them.
+  auto add = [&io](std::pair<void*, int> file, const std::string& path, float size, ImFontConfig config,
                    const ImWchar* glyphs) -> ImFont* {
-    if (file.empty()) return nullptr;
-    config.FontDataOwnedByAtlas = false;  // the atlas takes a copy
+    if (file.first == nullptr) return nullptr;
+    config.FontDataOwnedByAtlas = true;
     std::snprintf(config.Name, sizeof config.Name, "%s, %.0fpx", std::filesystem::path(path).filename().c_str(), size);
-    return io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(file.data()), static_cast<int>(file.size()), size,
-                                          &config, glyphs);
+    return io.Fonts->AddFontFromMemoryTTF(file.first, file.second, size, &config, glyphs);
   };
   ImFontConfig config;
   config.OversampleH = 2;
   config.OversampleV = 1;
+  std::pair<void*, int> file{nullptr, 0};
   if (!regular.empty()) {
-    files.push_back(ReadFile(regular));
-    _toolFont = add(files.back(), regular, 16.0f, config, io.Fonts->GetGlyphRangesDefault());
+    file = ReadFile(regular);
+    if (file.first != nullptr) _fontFiles.push_back(file.first);
+    _toolFont = add(file, regular, 16.0f, config, io.Fonts->GetGlyphRangesDefault());
   }
   const std::string& gameFile = bold.empty() ? regular : bold;
   if (!gameFile.empty()) {
-    if (!bold.empty()) files.push_back(ReadFile(bold));
-    const std::vector<unsigned char>& file = files.back();
+    if (!bold.empty()) {
+      file = ReadFile(bold);
+      if (file.first != nullptr) _fontFiles.push_back(file.first);
+    }
     for (float size : kGameFontSizes) {
       // Sub-pixel placement is for small glyphs; without it the big sizes take half the atlas,
       // which is built, uploaded and faulted in before the first frame shows.
@@ -186,13 +194,21 @@ void ImGuiLayer::UploadFonts() {
   glBindTexture(GL_TEXTURE_2D, 0);
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(_fontTexture)));
   io.Fonts->ClearTexData();
-  // The atlas keeps a copy of its font file for every size, only to build again, which it never
-  // does here: they go (what ImFontAtlas::ClearInputData would free first, and no more).
-  for (ImFontConfig& config : io.Fonts->ConfigData) {
-    if (config.FontDataOwnedByAtlas) ImGui::MemFree(config.FontData);
+  ReleaseFontFiles();
+}
+
+void ImGuiLayer::ReleaseFontFiles() {
+  // Kept by the atlas only to be built again, which it never is here. Files it read itself
+  // (ImGui's own font) it owns; ours go below, once each.
+  for (ImFontConfig& config : ImGui::GetIO().Fonts->ConfigData) {
+    if (config.FontDataOwnedByAtlas && std::find(_fontFiles.begin(), _fontFiles.end(), config.FontData) == _fontFiles.end())
+      ImGui::MemFree(config.FontData);
     config.FontData = nullptr;
     config.FontDataSize = 0;
+    config.FontDataOwnedByAtlas = false;
   }
+  for (void* file : _fontFiles) ImGui::MemFree(file);
+  _fontFiles.clear();
 }
 
 bool ImGuiLayer::ProcessEvent(const SDL_Event& event) {

@@ -41,12 +41,14 @@ class ImGuiLayer {
  private:
   void AddFonts();
   void UploadFonts();
+  void ReleaseFontFiles();
   engine::Status CreateDeviceObjects();
   void RenderDrawData();
   void SetupRenderState(int width, int height);
 
   bool _initialized = false;
   unsigned int _fontTexture = 0;  // the glyph atlas, one channel
+  std::vector<void*> _fontFiles;  // read by AddFonts, lent to the atlas until UploadFonts
   Shader _shader;
   unsigned int _vao = 0, _vertexBuffer = 0, _indexBuffer = 0;
   long _vertexBytes = 0, _indexBytes = 0;  // what the buffers hold room for
