@@ -1,6 +1,7 @@
 #pragma once
 // The SDL window with its OpenGL 3.3 core context. One at a time per process.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ struct WindowOptions {
   bool feedInput = true;
   /// This run's recording, named beside every F12 screenshot so a bug report can attach both.
   std::string runRecording;
+  /// Where linked shader programs are kept for the next start (render/shader.h); unset: the
+  /// user's cache folder (Shader::DefaultProgramCache); empty: nowhere.
+  std::optional<std::filesystem::path> programCache;
 };
 
 class Window {
