@@ -2,9 +2,6 @@
 // it; a sound started before then is still heard, from its start. On SDL's dummy device, which
 // takes what is queued without a sound card.
 
-#include <cstdlib>
-#include <memory>
-
 #include <gtest/gtest.h>
 
 #include "kits/sound/sound_kit.h"
@@ -16,18 +13,9 @@ namespace {
 using kits::sound::Cue;
 using kits::sound::SoundKit;
 
-class AudioStartTest : public WindowTest {
+class AudioStartTest : public AudioWindowTest {
  protected:
-  void ConfigureWindow(render::WindowOptions& o) override {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    o.audio = true;
-    log = std::make_unique<testsupport::LogCapture>();
-  }
-  void TearDown() override {
-    WindowTest::TearDown();
-    unsetenv("SDL_AUDIODRIVER");
-  }
-  std::unique_ptr<testsupport::LogCapture> log;
+  AudioStartTest() : AudioWindowTest("dummy") {}
 };
 
 TEST_F(AudioStartTest, TheDeviceOpensAfterTheFirstFrameAndStillPlaysTheFirstSound) {

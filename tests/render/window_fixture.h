@@ -2,6 +2,7 @@
 // A fresh runtime with the game's window open on it (small and hidden, so tests stay quick).
 // Needs a display: the test run starts Xvfb when there is none.
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,25 @@ class WindowTest : public testsupport::RuntimeTest {
 
  private:
   int _dumps = 0;
+};
+
+/// A window with sound, SDL told to use the audio driver named (and the log watched).
+class AudioWindowTest : public WindowTest {
+ protected:
+  explicit AudioWindowTest(const char* driver) : _driver(driver) {}
+  void ConfigureWindow(render::WindowOptions& o) override {
+    setenv("SDL_AUDIODRIVER", _driver, 1);
+    o.audio = true;
+    log = std::make_unique<testsupport::LogCapture>();
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  std::unique_ptr<testsupport::LogCapture> log;
+
+ private:
+  const char* _driver;
 };
 
 /// True when every channel of `pixel` is within `tolerance` (0-255) of `color` (0-1).

@@ -75,18 +75,9 @@ TEST_F(WindowTest, AWindowOfAGivenSizeRemembersNothing) {
 namespace {
 
 // SDL looks for the audio driver named here, finds none, and the game goes on without sound.
-class SoundlessMachineTest : public WindowTest {
+class SoundlessMachineTest : public AudioWindowTest {
  protected:
-  void ConfigureWindow(render::WindowOptions& o) override {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    o.audio = true;
-    log = std::make_unique<testsupport::LogCapture>();
-  }
-  void TearDown() override {
-    WindowTest::TearDown();
-    unsetenv("SDL_AUDIODRIVER");
-  }
-  std::unique_ptr<testsupport::LogCapture> log;
+  SoundlessMachineTest() : AudioWindowTest("no-such-driver") {}
 };
 
 }  // namespace
