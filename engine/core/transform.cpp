@@ -40,16 +40,20 @@ void Transform::MarkDirty() {
 
 void Transform::WorldChanged() {
   if (_listener != nullptr) _listener->TransformChanged(*this);
-  // A clean cache has only clean ones above it: below a dropped one, every cache is dropped.
   _dirty = true;
+  // A clean cache has only clean ones above it: below a dropped one, every cache is dropped. So
+  // the children are looked at only when one of them may be clean or a listener is below.
+  if (!_cleanChild && _listenersBelow == (_listener != nullptr ? 1 : 0)) return;
   for (Transform* c : _children)
     if (!c->_dirty || c->_listenersBelow > 0) c->WorldChanged();
+  _cleanChild = false;
 }
 
 void Transform::UpdateCache() const {
   if (!_dirty) return;
   if (_parent != nullptr) {
     _parent->UpdateCache();
+    _parent->_cleanChild = true;
     _worldRotation = glm::normalize(_parent->_worldRotation * _localRotation);
     _worldScale = _parent->_worldScale * _localScale;
     _world = _parent->_world * Trs(_localPosition, _localRotation, _localScale);

@@ -124,6 +124,7 @@ class Transform {
   ChangeListener* _listener = nullptr;
   int32_t _listenersBelow = 0;  // listeners on this transform and below it
   mutable bool _dirty = true;
+  mutable bool _cleanChild = false;  // a child's cache may be clean (set as one is computed)
   mutable Mat4 _world{1.0f};
   mutable Vec3 _worldPosition{0.0f};
   mutable Quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};

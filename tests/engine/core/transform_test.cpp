@@ -79,21 +79,24 @@ TEST_F(TransformTest, WhatIsBelowShowsEveryMoveOfItsParentsUnreadInBetween) {
   Transform& a = Make("a", &root).transform();
   Transform& b = Make("b", &a).transform();
   Transform& c = Make("c", &b).transform();
+  Transform& d = Make("d", &b).transform();  // no listener on its branch
   Transform& far = Make("far").transform();
   Transform& other = Make("other", &far).transform();
   a.SetLocalPosition({1, 0, 0});
   b.SetLocalPosition({0, 2, 0});
   c.SetLocalPosition({0, 0, 3});
+  d.SetLocalPosition({0, 4, 0});
   b.SetLocalEulerAngles({0, 90, 0});
   (void)c.Position();  // all clean
+  (void)d.Position();
   CountingListener toldC;
   c.SetListener(&toldC);
 
-  // The pose of c computed from the local poses, as a fresh object would.
-  auto expected = [&] {
+  // A pose computed from the local poses, as a fresh object would.
+  auto expected = [&](Transform& of) {
     Mat4 m(1.0f);
     std::vector<Transform*> chain;
-    for (Transform* t = &c; t != nullptr; t = t->Parent()) chain.insert(chain.begin(), t);
+    for (Transform* t = &of; t != nullptr; t = t->Parent()) chain.insert(chain.begin(), t);
     for (Transform* t : chain) m = m * Trs(t->LocalPosition(), t->LocalRotation(), t->LocalScale());
     return Vec3(m[3]);
   };
@@ -129,14 +132,23 @@ TEST_F(TransformTest, WhatIsBelowShowsEveryMoveOfItsParentsUnreadInBetween) {
     }
     EXPECT_EQ(toldC.calls, told);
     seen = c.ChangeCount();
-    if (m.readAfter) EXPECT_NEAR(glm::distance(c.Position(), expected()), 0.0f, 1e-4f);
+    if (!m.readAfter) continue;
+    EXPECT_NEAR(glm::distance(c.Position(), expected(c)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(d.Position(), expected(d)), 0.0f, 1e-4f);
   }
   // Moved twice, read once at the end.
   root.SetPosition({1, 2, 3});
   root.SetPosition({3, 2, 1});
   EXPECT_EQ(toldC.calls, told + 2);
-  EXPECT_NEAR(glm::distance(c.Position(), expected()), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(c.Position(), expected(c)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(d.Position(), expected(d)), 0.0f, 1e-4f);
+  // Without any listener below, a read pose is still dropped by the next move above it.
   c.SetListener(nullptr);
+  a.SetLocalPosition({2, 2, 2});
+  EXPECT_NEAR(glm::distance(d.Position(), expected(d)), 0.0f, 1e-4f);
+  root.SetPosition({-3, 0, 0});
+  EXPECT_NEAR(glm::distance(c.Position(), expected(c)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(d.Position(), expected(d)), 0.0f, 1e-4f);
 }
 
 // The changed flag is per reader of it: cleared, it shows the next move, also one of a parent.
