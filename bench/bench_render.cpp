@@ -135,15 +135,36 @@ void AdjustQuality(render::GameWindow& window) {
   if (!window.SetQuality(q)) std::cerr << "bench_render: the quality asked was refused\n";
 }
 
-double TimeFrames(Runtime& runtime, render::GameWindow& window, int frames) {
+// Also notes on stderr how much of the frame the window's render phase took (drawing,
+// presenting) and the rest (input, the game's own work), to tell the renderer's share apart.
+double TimeFrames(Runtime& runtime, render::GameWindow& window, int frames, const char* what) {
   for (int i = 0; i < 5; ++i) runtime.Frame();
   window.WaitForGpu();
+  double render = 0.0;
+  auto threadCpu = [] {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  };
+  auto processCpu = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  };
+  const double cpu0 = threadCpu(), all0 = processCpu();
   const auto start = Clock::now();
   for (int i = 0; i < frames; ++i) {
     runtime.Frame();
+    render += window.LastFrame().renderMilliseconds;
     window.WaitForGpu();
   }
-  return Milliseconds(Clock::now() - start) / frames;
+  const double ms = Milliseconds(Clock::now() - start) / frames;
+  std::cerr << "bench_render: " << what << " frame " << ms << " ms, of it " << render / frames
+            << " ms in the render phase; CPU " << (threadCpu() - cpu0) / frames << " ms on the main thread, "
+            << (processCpu() - all0) / frames << " ms in all threads\n";
+  return ms;
 }
 
 // The child run for first_frame and peak_memory: the game as it starts, first frame, then more.
@@ -268,15 +289,15 @@ int main(int argc, char** argv) {
               << (q.shadows ? "a " + std::to_string(q.shadowMapSize) + " shadow map" : std::string("no shadows")) << ", "
               << (q.detail == render::MeshDetail::Full ? "full" : "coarse") << " meshes, the 3D picture at "
               << q.renderScale << " of the window\n";
-    empty = TimeFrames(runtime, w, kFrames);
+    empty = TimeFrames(runtime, w, kFrames, "empty");
     runtime.LoadSceneNow(content::kGameScene);
     runtime.RunFrames(60);  // the level built and its camera settled
-    start = TimeFrames(runtime, w, kFrames);
+    start = TimeFrames(runtime, w, kFrames, "start");
     {
       app::Autoplay bot(runtime);
       runtime.RunFrames(kPlayFrames);
     }
-    game = TimeFrames(runtime, w, kFrames);
+    game = TimeFrames(runtime, w, kFrames, "game");
     std::cerr << "bench_render: game frame " << w.LastFrame().drawCalls << " draws, " << w.LastFrame().instances
               << " instances\n";
     window.Value().reset();

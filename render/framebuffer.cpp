@@ -39,8 +39,14 @@ engine::Status Framebuffer::Ensure(const FramebufferLayout& layout) {
     } else {
       glGenTextures(1, &_colorTexture);
       glBindTexture(GL_TEXTURE_2D, _colorTexture);
-      glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout.colorFormat), layout.width, layout.height, 0,
-                   layout.colorFormat == GL_R8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      if (layout.colorFormat == GL_RGBA8) {
+        // Unsized, in the window's byte order: Mesa then stores it as BGRA, which its software
+        // renderer copies into the window by a fast path (RGBA order takes the general one).
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, layout.width, layout.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+      } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout.colorFormat), layout.width, layout.height, 0,
+                     layout.colorFormat == GL_R8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      }
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

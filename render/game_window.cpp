@@ -34,6 +34,7 @@
 #include "render/imgui_layer.h"
 #include "render/scene_renderer.h"
 #include "render/sdl_input.h"
+#include "render/shader.h"
 #include "render/ui_painter.h"
 
 namespace render {
@@ -83,6 +84,10 @@ struct GameWindow::Impl {
   engine::Runtime* runtime = nullptr;
   std::unique_ptr<Window> window;
   std::unique_ptr<AudioDevice> audio;
+  // Opened at the second frame, not before the first: SDL's audio start costs a start from
+  // several to tens of milliseconds. What plays meanwhile waits in the mixer from its start.
+  bool audioPending = false;
+  int renders = 0;
   bool rememberPlacement = false;  // a window the player placed, not one of a given size
   std::unique_ptr<SceneRenderer> scene;
   ImGuiLayer imgui;
@@ -254,6 +259,10 @@ void GameWindow::Impl::OnRumble(const engine::RumbleRequest& rumble) {
 }
 
 void GameWindow::Impl::Render() {
+  if (audioPending && renders++ > 0) {
+    audioPending = false;
+    audio = AudioDevice::Open();
+  }
   if (audio) audio->Pump(engine::AudioOutput::Get());  // minimised too: the sound goes on
   if (failed) return;
   const Clock::time_point renderStart = Clock::now();
@@ -264,11 +273,13 @@ void GameWindow::Impl::Render() {
   if (width <= 0 || height <= 0) return;  // minimised
   engine::Screen::SetSize(width, height);
   FollowGraphicsChoice();
-  // Offscreen only where it must be: samples to resolve, or frames kept for Capture. Below full
-  // scale the scene renderer keeps the samples in its smaller picture.
+  // Offscreen only where it must be: samples to resolve, depth (the window has none) for a scene
+  // drawn at full scale, or frames kept for Capture. Below full scale the scene renderer keeps
+  // the samples and the depth in its smaller picture.
   const RenderQuality& quality = scene->Quality();
-  const int samples = quality.renderScale < 1.0f ? 1 : quality.msaaSamples;
-  const bool offscreen = keepFrames || samples > 1;
+  const bool scaled = quality.renderScale < 1.0f;
+  const int samples = scaled ? 1 : quality.msaaSamples;
+  const bool offscreen = keepFrames || !scaled;
   if (offscreen) {
     FramebufferLayout layout;
     layout.width = width;
@@ -363,6 +374,7 @@ engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& ru
   impl->graphics = static_cast<engine::GraphicsQuality>(engine::settings::kGraphics.Get(runtime.GetPrefs()));
   runtime.GetService<engine::DisplayOptions>().SetGraphics(impl->graphics);
   const RenderQuality quality = options.quality.value_or(QualityFor(impl->graphics, impl->rendererName));
+  Shader::UseProgramCache(options.programCache.value_or(Shader::DefaultProgramCache()));
   auto scene = SceneRenderer::Create(quality);
   if (!scene) return engine::Error{scene.ErrorMessage()};
   impl->scene = std::move(scene.Value());
@@ -376,7 +388,7 @@ engine::Result<std::unique_ptr<GameWindow>> GameWindow::Open(engine::Runtime& ru
   if (engine::Status s = impl->imgui.Init(impl->window->Handle(), impl->window->GlContext()); !s)
     return engine::Error{s.ErrorMessage()};
   impl->overlay.SetFont(impl->imgui.ToolFont());
-  if (options.audio) impl->audio = AudioDevice::Open();
+  impl->audioPending = options.audio;
 
   int width = 0, height = 0;
   impl->window->DrawableSize(width, height);

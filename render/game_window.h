@@ -6,7 +6,8 @@
 // Keys of its own: F3 developer overlay, F11 fullscreen, F12 screenshot into the save folder.
 // A window opened to fit the display (WindowOptions::fitDisplay) comes back where the player
 // left it: its placement is kept in the settings. With WindowOptions::audio it also plays the
-// engine's audio output.
+// engine's audio output, on a device opened at its second frame (so the first is not kept
+// waiting); what starts playing before that is heard from its start.
 // This header is free of SDL, OpenGL and ImGui, so app/ can include it.
 
 #include <filesystem>

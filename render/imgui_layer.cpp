@@ -2,15 +2,18 @@
 
 #include <SDL.h>
 #include <imgui.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/log.h"
 #include "render/gl.h"
 
 namespace render {
+
 
 namespace {
 
@@ -20,6 +23,42 @@ constexpr float kGameFontSizes[] = {20.0f, 40.0f, 80.0f};
 // The game's own texts are plain ASCII; the accented letters would double the atlas (and what
 // it costs to build, upload and hold) for glyphs it never shows. The tool font keeps them.
 constexpr ImWchar kGameGlyphs[] = {0x0020, 0x007E, 0};
+
+// ImGui's OpenGL3 backend's program for GLSL 3.30, its attributes at fixed places.
+constexpr const char* kVertexSource = R"(#version 330 core
+layout(location = 0) in vec2 Position;
+layout(location = 1) in vec2 UV;
+layout(location = 2) in vec4 Color;
+uniform mat4 ProjMtx;
+out vec2 Frag_UV;
+out vec4 Frag_Color;
+void main() {
+  Frag_UV = UV;
+  Frag_Color = Color;
+  gl_Position = ProjMtx * vec4(Position.xy, 0, 1);
+}
+)";
+constexpr const char* kFragmentSource = R"(#version 330 core
+uniform sampler2D Texture;
+in vec2 Frag_UV;
+in vec4 Frag_Color;
+out vec4 Out_Color;
+void main() { Out_Color = Frag_Color * texture(Texture, Frag_UV.st); }
+)";
+
+// The whole file in memory from ImGui's allocator, and its size; null when it cannot be read.
+std::pair<void*, int> ReadFile(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  std::ifstream in(path, std::ios::binary);
+  if (error || !in || size == 0 || size > (64u << 20)) return {nullptr, 0};
+  void* bytes = ImGui::MemAlloc(static_cast<size_t>(size));
+  if (!in.read(static_cast<char*>(bytes), static_cast<std::streamsize>(size))) {
+    ImGui::MemFree(bytes);
+    return {nullptr, 0};
+  }
+  return {bytes, static_cast<int>(size)};
+}
 
 std::string FindFont(const char* file) {
   for (const char* folder : kFontFolders) {
@@ -49,7 +88,11 @@ void ApplyStyle() {
 ImGuiLayer::~ImGuiLayer() {
   if (!_initialized) return;
   if (_fontTexture != 0) glDeleteTextures(1, &_fontTexture);
-  ImGui_ImplOpenGL3_Shutdown();
+  if (_vao != 0) glDeleteVertexArrays(1, &_vao);
+  if (_vertexBuffer != 0) glDeleteBuffers(1, &_vertexBuffer);
+  if (_indexBuffer != 0) glDeleteBuffers(1, &_indexBuffer);
+  ImGui::GetIO().BackendRendererName = nullptr;
+  ReleaseFontFiles();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
 }
@@ -66,18 +109,23 @@ engine::Status ImGuiLayer::Init(SDL_Window* window, void* glContext) {
     ImGui::DestroyContext();
     return engine::Error{"ImGui's SDL backend did not start"};
   }
-  if (!ImGui_ImplOpenGL3_Init("#version 330 core") || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext();
-    return engine::Error{"ImGui's OpenGL backend did not start"};
-  }
   _initialized = true;
-  // The backend made its own font texture (of ImGui's small built-in font, as no font was added
-  // yet), four bytes a texel; ours replaces it.
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
-  io.Fonts->Clear();
+  if (engine::Status s = CreateDeviceObjects(); !s) return s;
   AddFonts();
   UploadFonts();
+  return {};
+}
+
+engine::Status ImGuiLayer::CreateDeviceObjects() {
+  auto built = Shader::Build("imgui", kVertexSource, kFragmentSource);
+  if (!built) return engine::Error{built.ErrorMessage()};
+  _shader = std::move(built.Value());
+  glGenVertexArrays(1, &_vao);
+  glGenBuffers(1, &_vertexBuffer);
+  glGenBuffers(1, &_indexBuffer);
+  ImGuiIO& io = ImGui::GetIO();
+  io.BackendRendererName = "bridgefall_opengl3";
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // drawn with a base vertex
   return {};
 }
 
@@ -85,21 +133,36 @@ void ImGuiLayer::AddFonts() {
   ImGuiIO& io = ImGui::GetIO();
   const std::string regular = FindFont("DejaVuSans.ttf");
   const std::string bold = FindFont("DejaVuSans-Bold.ttf");
+  // Each file read once for all its sizes, and lent to the atlas as its own so that it takes
+  // no copy per size; ReleaseFontFiles takes them back before the atlas could free them.
+  auto add = [&io](std::pair<void*, int> file, const std::string& path, float size, ImFontConfig config,
+                   const ImWchar* glyphs) -> ImFont* {
+    if (file.first == nullptr) return nullptr;
+    config.FontDataOwnedByAtlas = true;
+    std::snprintf(config.Name, sizeof config.Name, "%s, %.0fpx", std::filesystem::path(path).filename().c_str(), size);
+    return io.Fonts->AddFontFromMemoryTTF(file.first, file.second, size, &config, glyphs);
+  };
   ImFontConfig config;
   config.OversampleH = 2;
   config.OversampleV = 1;
+  std::pair<void*, int> file{nullptr, 0};
   if (!regular.empty()) {
-    _toolFont = io.Fonts->AddFontFromFileTTF(regular.c_str(), 16.0f, &config, io.Fonts->GetGlyphRangesDefault());
+    file = ReadFile(regular);
+    if (file.first != nullptr) _fontFiles.push_back(file.first);
+    _toolFont = add(file, regular, 16.0f, config, io.Fonts->GetGlyphRangesDefault());
   }
   const std::string& gameFile = bold.empty() ? regular : bold;
   if (!gameFile.empty()) {
+    if (!bold.empty()) {
+      file = ReadFile(bold);
+      if (file.first != nullptr) _fontFiles.push_back(file.first);
+    }
     for (float size : kGameFontSizes) {
       // Sub-pixel placement is for small glyphs; without it the big sizes take half the atlas,
       // which is built, uploaded and faulted in before the first frame shows.
       ImFontConfig sized = config;
       if (size >= 40.0f) sized.OversampleH = 1;
-      if (ImFont* font = io.Fonts->AddFontFromFileTTF(gameFile.c_str(), size, &sized, kGameGlyphs))
-        _gameFonts.push_back(font);
+      if (ImFont* font = add(file, gameFile, size, sized, kGameGlyphs)) _gameFonts.push_back(font);
     }
   }
   if (_toolFont == nullptr) {
@@ -131,6 +194,21 @@ void ImGuiLayer::UploadFonts() {
   glBindTexture(GL_TEXTURE_2D, 0);
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(_fontTexture)));
   io.Fonts->ClearTexData();
+  ReleaseFontFiles();
+}
+
+void ImGuiLayer::ReleaseFontFiles() {
+  // Kept by the atlas only to be built again, which it never is here. Files it read itself
+  // (ImGui's own font) it owns; ours go below, once each.
+  for (ImFontConfig& config : ImGui::GetIO().Fonts->ConfigData) {
+    if (config.FontDataOwnedByAtlas && std::find(_fontFiles.begin(), _fontFiles.end(), config.FontData) == _fontFiles.end())
+      ImGui::MemFree(config.FontData);
+    config.FontData = nullptr;
+    config.FontDataSize = 0;
+    config.FontDataOwnedByAtlas = false;
+  }
+  for (void* file : _fontFiles) ImGui::MemFree(file);
+  _fontFiles.clear();
 }
 
 bool ImGuiLayer::ProcessEvent(const SDL_Event& event) {
@@ -149,7 +227,6 @@ bool ImGuiLayer::ProcessEvent(const SDL_Event& event) {
 }
 
 void ImGuiLayer::BeginFrame() {
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   _inFrame = true;
@@ -159,7 +236,128 @@ void ImGuiLayer::EndFrame() {
   if (!_inFrame) return;
   _inFrame = false;
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  RenderDrawData();
+}
+
+void ImGuiLayer::SetupRenderState(int width, int height) {
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_SCISSOR_TEST);
+  glDisable(GL_PRIMITIVE_RESTART);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glViewport(0, 0, width, height);
+  const ImDrawData& data = *ImGui::GetDrawData();
+  const float l = data.DisplayPos.x, r = data.DisplayPos.x + data.DisplaySize.x;
+  const float t = data.DisplayPos.y, b = data.DisplayPos.y + data.DisplaySize.y;
+  const engine::Mat4 projection(2.0f / (r - l), 0.0f, 0.0f, 0.0f,  //
+                                0.0f, 2.0f / (t - b), 0.0f, 0.0f,  //
+                                0.0f, 0.0f, -1.0f, 0.0f,           //
+                                (r + l) / (l - r), (t + b) / (b - t), 0.0f, 1.0f);
+  _shader.Use();
+  _shader.Set("Texture", 0);
+  _shader.Set("ProjMtx", projection);
+  glBindSampler(0, 0);
+  glBindVertexArray(_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glEnableVertexAttribArray(2);
+  const auto stride = static_cast<GLsizei>(sizeof(ImDrawVert));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(IM_OFFSETOF(ImDrawVert, pos)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(IM_OFFSETOF(ImDrawVert, uv)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(IM_OFFSETOF(ImDrawVert, col)));
+}
+
+void ImGuiLayer::RenderDrawData() {
+  const ImDrawData* data = ImGui::GetDrawData();
+  const int width = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
+  const int height = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+  if (width <= 0 || height <= 0) return;
+
+  // What the draws change, to put back after them.
+  GLint lastActiveTexture, lastProgram, lastTexture, lastSampler, lastArrayBuffer, lastVertexArray;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &lastActiveTexture);
+  glActiveTexture(GL_TEXTURE0);
+  glGetIntegerv(GL_CURRENT_PROGRAM, &lastProgram);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &lastTexture);
+  glGetIntegerv(GL_SAMPLER_BINDING, &lastSampler);
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &lastArrayBuffer);
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &lastVertexArray);
+  GLint lastPolygonMode[2], lastViewport[4], lastScissor[4];
+  glGetIntegerv(GL_POLYGON_MODE, lastPolygonMode);
+  glGetIntegerv(GL_VIEWPORT, lastViewport);
+  glGetIntegerv(GL_SCISSOR_BOX, lastScissor);
+  GLint lastSrcRgb, lastDstRgb, lastSrcAlpha, lastDstAlpha, lastEquationRgb, lastEquationAlpha;
+  glGetIntegerv(GL_BLEND_SRC_RGB, &lastSrcRgb);
+  glGetIntegerv(GL_BLEND_DST_RGB, &lastDstRgb);
+  glGetIntegerv(GL_BLEND_SRC_ALPHA, &lastSrcAlpha);
+  glGetIntegerv(GL_BLEND_DST_ALPHA, &lastDstAlpha);
+  glGetIntegerv(GL_BLEND_EQUATION_RGB, &lastEquationRgb);
+  glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &lastEquationAlpha);
+  const GLboolean lastBlend = glIsEnabled(GL_BLEND), lastCull = glIsEnabled(GL_CULL_FACE),
+                  lastDepth = glIsEnabled(GL_DEPTH_TEST), lastStencil = glIsEnabled(GL_STENCIL_TEST),
+                  lastScissorTest = glIsEnabled(GL_SCISSOR_TEST), lastRestart = glIsEnabled(GL_PRIMITIVE_RESTART);
+
+  SetupRenderState(width, height);
+  const ImVec2 clipOffset = data->DisplayPos;
+  const ImVec2 clipScale = data->FramebufferScale;
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    const auto vertexBytes = static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert));
+    const auto indexBytes = static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx));
+    if (_vertexBytes < vertexBytes) {
+      _vertexBytes = vertexBytes;
+      glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STREAM_DRAW);
+    }
+    if (_indexBytes < indexBytes) {
+      _indexBytes = indexBytes;
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, list->VtxBuffer.Data);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, list->IdxBuffer.Data);
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback != nullptr) {
+        if (cmd.UserCallback == ImDrawCallback_ResetRenderState) SetupRenderState(width, height);
+        else cmd.UserCallback(list, &cmd);
+        continue;
+      }
+      const ImVec2 clipMin((cmd.ClipRect.x - clipOffset.x) * clipScale.x, (cmd.ClipRect.y - clipOffset.y) * clipScale.y);
+      const ImVec2 clipMax((cmd.ClipRect.z - clipOffset.x) * clipScale.x, (cmd.ClipRect.w - clipOffset.y) * clipScale.y);
+      if (clipMax.x <= clipMin.x || clipMax.y <= clipMin.y) continue;
+      glScissor(static_cast<int>(clipMin.x), static_cast<int>(static_cast<float>(height) - clipMax.y),
+                static_cast<int>(clipMax.x - clipMin.x), static_cast<int>(clipMax.y - clipMin.y));
+      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
+      glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                               sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                               reinterpret_cast<void*>(static_cast<intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))),
+                               static_cast<GLint>(cmd.VtxOffset));
+    }
+  }
+
+  glUseProgram(static_cast<GLuint>(lastProgram));
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(lastTexture));
+  glBindSampler(0, static_cast<GLuint>(lastSampler));
+  glActiveTexture(static_cast<GLenum>(lastActiveTexture));
+  glBindVertexArray(static_cast<GLuint>(lastVertexArray));
+  glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(lastArrayBuffer));
+  glBlendEquationSeparate(static_cast<GLenum>(lastEquationRgb), static_cast<GLenum>(lastEquationAlpha));
+  glBlendFuncSeparate(static_cast<GLenum>(lastSrcRgb), static_cast<GLenum>(lastDstRgb), static_cast<GLenum>(lastSrcAlpha),
+                      static_cast<GLenum>(lastDstAlpha));
+  auto restore = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };
+  restore(GL_BLEND, lastBlend);
+  restore(GL_CULL_FACE, lastCull);
+  restore(GL_DEPTH_TEST, lastDepth);
+  restore(GL_STENCIL_TEST, lastStencil);
+  restore(GL_SCISSOR_TEST, lastScissorTest);
+  restore(GL_PRIMITIVE_RESTART, lastRestart);
+  glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(lastPolygonMode[0]));
+  glViewport(lastViewport[0], lastViewport[1], lastViewport[2], lastViewport[3]);
+  glScissor(lastScissor[0], lastScissor[1], lastScissor[2], lastScissor[3]);
 }
 
 ImFont* ImGuiLayer::GameFont(float pixels) const {

@@ -1,10 +1,16 @@
 #pragma once
-// Dear ImGui for the window: its context, the SDL and OpenGL3 backends, and the game's fonts
-// (DejaVu Sans in a few atlas sizes, so text of any size is drawn from a glyph at least as big).
+// Dear ImGui for the window: its context, ImGui's SDL backend for input, our own drawing of
+// its draw lists, and the game's fonts (DejaVu Sans in a few atlas sizes, so text of any size is
+// drawn from a glyph at least as big).
+//
+// The drawing is that of ImGui's OpenGL3 backend (the same program, state and draws, and the
+// state it changes put back), with its program built by render::Shader, so a start that finds
+// it in the program cache compiles no shader at all (see render/shader.h).
 
 #include <vector>
 
 #include "engine/core/result.h"
+#include "render/shader.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -35,9 +41,17 @@ class ImGuiLayer {
  private:
   void AddFonts();
   void UploadFonts();
+  void ReleaseFontFiles();
+  engine::Status CreateDeviceObjects();
+  void RenderDrawData();
+  void SetupRenderState(int width, int height);
 
   bool _initialized = false;
   unsigned int _fontTexture = 0;  // the glyph atlas, one channel
+  std::vector<void*> _fontFiles;  // read by AddFonts, lent to the atlas until UploadFonts
+  Shader _shader;
+  unsigned int _vao = 0, _vertexBuffer = 0, _indexBuffer = 0;
+  long _vertexBytes = 0, _indexBytes = 0;  // what the buffers hold room for
   bool _inFrame = false;
   ImFont* _toolFont = nullptr;
   std::vector<ImFont*> _gameFonts;  // smallest first

@@ -178,12 +178,13 @@ engine::Status SceneRenderer::Init(const RenderQuality& quality) {
   for (int shape = 0; shape < kPrimitiveCount; ++shape)
     _shadowMeshes[shape].Upload(GeneratePrimitive(static_cast<engine::PrimitiveShape>(shape), MeshDetail::Coarse));
   glGenBuffers(1, &_instanceBuffer);
-  // One triangle that covers the screen, for the sky and the outline rings.
+  // One triangle that covers the screen, for the sky and the outline rings; then the screen's
+  // rectangle as a strip of two, for the stretched picture.
   glGenVertexArrays(1, &_fullscreenVao);
   glGenBuffers(1, &_fullscreenBuffer);
   glBindVertexArray(_fullscreenVao);
   glBindBuffer(GL_ARRAY_BUFFER, _fullscreenBuffer);
-  const float corners[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+  const float corners[] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
   glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -581,7 +582,7 @@ void SceneRenderer::StretchPass(const Framebuffer& source, const Framebuffer& ta
   if (_stretchShader.Id() == 0) {
     if (_stretchTried) return;
     _stretchTried = true;
-    auto built = Shader::Build("stretch", Source(shaders::kFullscreenVertex), Source(shaders::kStretchFragment));
+    auto built = Shader::Build("stretch", Source(shaders::kStretchVertex), Source(shaders::kStretchFragment));
     if (!built) {
       _buildError = engine::Error{built.ErrorMessage()};
       return;
@@ -594,7 +595,7 @@ void SceneRenderer::StretchPass(const Framebuffer& source, const Framebuffer& ta
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, source.ColorTexture());
   glBindVertexArray(_fullscreenVao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLE_STRIP, 3, 4);
   ++_stats.drawCalls;
   glUseProgram(0);
   glBindVertexArray(0);

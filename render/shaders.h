@@ -6,7 +6,7 @@
 //   kDepthVertex / kDepthFragment the sun's shadow map, and the outline masks
 //   kSkyVertex / kSkyFragment     the sky gradient behind everything
 //   kOutlineFragment              the outline ring around a mask (full-screen triangle)
-//   kStretchFragment              a smaller picture stretched over the whole target
+//   kStretchVertex / kStretchFragment  a smaller picture stretched over the whole target
 
 namespace render::shaders {
 
@@ -298,11 +298,22 @@ void main() {
 // Drawn as the first thing of the target's own pass (the UI follows in the same pass), rather
 // than copied by a blit of its own: on a software renderer a blit is one more pass over every
 // pixel, and the first one builds the driver's blit programs.
+// A rectangle of two triangles with the picture's coordinate as its only input, read as is: the
+// shape a software renderer recognises as a plain stretched copy (the picture's alpha is 1).
+inline constexpr const char* kStretchVertex = R"(
+layout(location = 0) in vec2 aCorner;
+out vec2 vUv;
+void main() {
+  vUv = aCorner * 0.5 + 0.5;
+  gl_Position = vec4(aCorner, 0.0, 1.0);
+}
+)";
+
 inline constexpr const char* kStretchFragment = R"(
-in vec2 vNdc;
+in vec2 vUv;
 uniform sampler2D uPicture;
 out vec4 oColor;
-void main() { oColor = vec4(texture(uPicture, vNdc * 0.5 + 0.5).rgb, 1.0); }
+void main() { oColor = texture(uPicture, vUv); }
 )";
 
 }  // namespace render::shaders

@@ -98,9 +98,9 @@ engine::Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& option
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  // A picture without antialiasing is drawn straight into the window, with its depth; samples
-  // are drawn offscreen and resolved into the window.
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // Colour only: the depth of the 3D view lives in the offscreen pictures. A window without
+  // depth lets a software renderer take its fast path for the copy into it.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

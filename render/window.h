@@ -1,6 +1,7 @@
 #pragma once
 // The SDL window with its OpenGL 3.3 core context. One at a time per process.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,15 +39,19 @@ struct WindowOptions {
   /// What the picture costs; unset: DefaultQuality for the OpenGL renderer the window gets.
   std::optional<RenderQuality> quality;
   /// Draw every frame offscreen and copy it in (the frame's one full-screen copy), so that
-  /// GameWindow::Capture returns it on any driver. Without it a picture without antialiasing is
-  /// drawn straight into the window, and Capture reads the window's back buffer, which holds the
-  /// last frame where swapping copies it out (Mesa's software renderers; not every GPU driver).
-  /// A multisampled picture is always drawn offscreen (the copy resolves it).
+  /// GameWindow::Capture returns it on any driver. Without it a 3D view below full scale (drawn in
+  /// a smaller picture of its own and stretched in) goes straight into the window, and Capture
+  /// reads the window's back buffer, which holds the last frame where swapping copies it out
+  /// (Mesa's software renderers; not every GPU driver). A full-scale view is always drawn
+  /// offscreen, as the window has no depth buffer (the copy resolves any samples).
   bool keepFrames = false;
   /// False: the game's input comes from elsewhere (a replay), and the window feeds it none.
   bool feedInput = true;
   /// This run's recording, named beside every F12 screenshot so a bug report can attach both.
   std::string runRecording;
+  /// Where linked shader programs are kept for the next start (render/shader.h); unset: the
+  /// user's cache folder (Shader::DefaultProgramCache); empty: nowhere.
+  std::optional<std::filesystem::path> programCache;
 };
 
 class Window {

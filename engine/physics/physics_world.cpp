@@ -61,8 +61,18 @@ bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
   return !SameBody(a, b);
 }
 
+// Bullet's contact and pair pools are made whole and written through at once: its default of
+// 4,096 each held some 5 MB from the first frame on, for a battle that may never come. A
+// crowd's pairs past them come from our own blocks (bullet_memory.cpp) as they are needed.
+static btDefaultCollisionConstructionInfo SmallPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+
 PhysicsWorld::Impl::Impl(PhysicsWorld& o)
-    : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+    : owner(o), config(SmallPools()), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
   world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
   world.setForceUpdateAllAabbs(false);  // static objects are updated when they move
   world.getPairCache()->setOverlapFilterCallback(&filter);

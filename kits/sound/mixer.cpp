@@ -1,6 +1,7 @@
 #include "kits/sound/mixer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -10,18 +11,54 @@
 
 namespace kits::sound {
 
-const Mixer::Bank& Mixer::BankFor(int sampleRate) {
+// Every cue of one rate, each made when first needed. Making them all takes some tens of
+// milliseconds, a long cue alone up to about fifteen: a start that made them first waited that
+// long before its first frame.
+class Mixer::Bank {
+ public:
+  explicit Bank(int rate) : _rate(rate) {}
+
+  const std::vector<float>& Samples(Cue cue) const {
+    const auto i = static_cast<size_t>(cue);
+    std::call_once(_made[i], [this, cue, i] {
+      _samples[i] = Synthesize(cue, _rate);
+      _ready[i] = true;
+    });
+    return _samples[i];
+  }
+
+  bool PrepareNext() {
+    while (_next < kCueCount && _ready[_next]) ++_next;  // made on demand already
+    if (_next >= kCueCount) return false;
+    static_cast<void>(Samples(static_cast<Cue>(_next++)));
+    return true;
+  }
+
+  size_t Prepared() const { return static_cast<size_t>(std::count(_ready.begin(), _ready.end(), true)); }
+
+ private:
+  int _rate;
+  mutable std::array<std::once_flag, kCueCount> _made;
+  mutable std::array<std::vector<float>, kCueCount> _samples;
+  mutable std::array<std::atomic<bool>, kCueCount> _ready{};
+  size_t _next = 0;  // PrepareNext's place
+};
+
+Mixer::Bank& Mixer::BankFor(int sampleRate) {
   // Made once per rate and process: every runtime (and every test) shares the same samples.
   static std::mutex guard;
   static std::map<int, std::unique_ptr<Bank>> banks;
   const std::lock_guard lock(guard);
   auto& bank = banks[sampleRate];
-  if (!bank) {
-    bank = std::make_unique<Bank>();
-    for (size_t i = 0; i < kCueCount; ++i) (*bank)[i] = Synthesize(static_cast<Cue>(i), sampleRate);
-  }
+  if (!bank) bank = std::make_unique<Bank>(sampleRate);
   return *bank;
 }
+
+bool Mixer::PrepareNext() { return _samples->PrepareNext(); }
+
+size_t Mixer::Prepared() const { return _samples->Prepared(); }
+
+const std::vector<float>& Mixer::Samples(Cue cue) const { return _samples->Samples(cue); }
 
 Mixer::Mixer(int sampleRate)
     : _rate(std::max(sampleRate, 8000)), _samples(&BankFor(_rate)),

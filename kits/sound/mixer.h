@@ -1,6 +1,8 @@
 #pragma once
 // Mixes the playing cues into stereo samples. Each cue is synthesised once per sample rate and
-// shared; a voice is one playing copy of a cue with its gain and pan.
+// shared; a voice is one playing copy of a cue with its gain and pan. A cue is made when it is
+// first asked for, or before that by PrepareNext, which its owner calls once a frame so that
+// neither a start nor a frame of play waits for all of them.
 //
 // Limits: at most kVoicesPerCue voices of one cue (a new one takes the place of the oldest,
 // so a burst of coins stays a handful of dings), at most kMaxVoices in all, each voice's gain at
@@ -38,8 +40,12 @@ class Mixer {
   size_t ActiveVoices() const { return _voices.size(); }
   size_t ActiveVoices(Cue cue) const;
   int SampleRate() const { return _rate; }
-  /// The cue's mono samples at this mixer's rate.
-  const std::vector<float>& Samples(Cue cue) const { return (*_samples)[static_cast<size_t>(cue)]; }
+  /// The cue's mono samples at this mixer's rate, made now if they were not yet.
+  const std::vector<float>& Samples(Cue cue) const;
+  /// Makes the next cue not made yet at this rate; false when every cue was made already.
+  bool PrepareNext();
+  /// How many cues of this rate are made.
+  size_t Prepared() const;
   /// The limiter's gain now (1: not limiting).
   float LimiterGain() const { return _limit; }
 
@@ -50,11 +56,11 @@ class Mixer {
     float left, right;
     uint64_t order;
   };
-  using Bank = std::array<std::vector<float>, kCueCount>;
-  static const Bank& BankFor(int sampleRate);
+  class Bank;
+  static Bank& BankFor(int sampleRate);
 
   int _rate;
-  const Bank* _samples;
+  Bank* _samples;
   std::vector<Voice> _voices;
   uint64_t _started = 0;
   float _master = 1.0f;

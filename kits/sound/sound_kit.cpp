@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "engine/core/audio_output.h"
 #include "engine/ui/ui_system.h"
@@ -13,9 +14,16 @@ SoundKit::SoundKit(engine::Runtime& runtime)
   // Both services were made before this one, so they outlive it.
   _output.SetSource([this](std::span<float> interleaved) { _mixer.Render(interleaved); });
   runtime.GetService<engine::UiSystem>().OnAnyButtonClick.Subscribe(this, [this] { PlayCue(Cue::ButtonPress); });
+  _preparing = runtime.AddPhaseHandler(engine::Phase::EndOfFrame, [this, first = true]() mutable {
+    if (std::exchange(first, false)) return;
+    if (_mixer.PrepareNext()) return;
+    _runtime.RemovePhaseHandler(_preparing);
+    _preparing = 0;
+  });
 }
 
 SoundKit::~SoundKit() {
+  if (_preparing != 0) _runtime.RemovePhaseHandler(_preparing);
   _output.SetSource({});
   if (auto* ui = _runtime.FindService<engine::UiSystem>()) ui->OnAnyButtonClick.Unsubscribe(this);
 }

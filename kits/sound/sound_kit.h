@@ -7,6 +7,8 @@
 //
 // Every cue played is counted (tests read the counts), even with the sound off; only the
 // mixer's voices depend on the settings. Every button click of the UI plays ButtonPress.
+// The cues are made one a frame from the second frame on (a cue played sooner is made then),
+// so the first frame does not wait for them and no frame of play waits for more than one.
 
 #include <array>
 #include <cstddef>
@@ -47,6 +49,7 @@ class SoundKit : public engine::Service {
   engine::Runtime& _runtime;
   engine::AudioOutput& _output;
   Mixer _mixer;
+  int _preparing = 0;  // the phase handler making the cues, until all are made
   std::array<size_t, kCueCount> _counts{};
   bool _enabled = true;
   int _volume = 100;

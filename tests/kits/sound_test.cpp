@@ -126,6 +126,29 @@ TEST(SoundMixer, EachCueAloneComesOutAsItsSamplesOnBothChannels) {
   }
 }
 
+// Cues are made when first asked for or by PrepareNext, whichever comes first, once each and
+// as their recipes say; PrepareNext passes over those made already. At a rate no other test
+// uses, so nothing is made before the test.
+TEST(SoundMixer, EachCueIsMadeOnceWhenFirstAskedForOrPrepared) {
+  constexpr int kFreshRate = 22050;
+  Mixer mixer(kFreshRate);
+  EXPECT_EQ(mixer.Prepared(), 0u) << "a new mixer makes nothing yet";
+  const std::vector<float>& asked = mixer.Samples(Cue::LoseSting);
+  EXPECT_EQ(asked, kits::sound::Synthesize(Cue::LoseSting, kFreshRate));
+  EXPECT_EQ(mixer.Prepared(), 1u);
+  size_t prepared = 0;
+  while (mixer.PrepareNext()) ASSERT_LE(++prepared, kits::sound::kCueCount);
+  EXPECT_EQ(prepared, kits::sound::kCueCount - 1) << "the one asked for is not made again";
+  EXPECT_EQ(mixer.Prepared(), kits::sound::kCueCount);
+  const Mixer another(kFreshRate);
+  for (Cue cue : AllCues()) {
+    SCOPED_TRACE(kits::sound::NameOf(cue));
+    EXPECT_EQ(&another.Samples(cue), &mixer.Samples(cue)) << "one copy for every mixer of the rate";
+    EXPECT_EQ(mixer.Samples(cue), kits::sound::Synthesize(cue, kFreshRate));
+  }
+  EXPECT_EQ(&mixer.Samples(Cue::LoseSting), &asked);
+}
+
 TEST(SoundMixer, AMixHoldsEveryCuePlayedIntoIt) {
   Mixer mixer(kRate);
   const Cue played[] = {Cue::ImpactIron, Cue::CoinToWallet, Cue::ArrowRelease};
@@ -192,6 +215,20 @@ TEST_F(SoundKitTest, TheOutputCarriesTheKitsCuesAndObeysItsSwitchAndVolume) {
   kit.SetVolume(0);
   kits::sound::SoundKit::Play(Cue::PurchaseKnock);
   EXPECT_EQ(Peak(Pull(knock.size())), 0.0f);
+}
+
+// The first frame makes no cue; from the second on the kit makes one a frame until all are made.
+TEST_F(SoundKitTest, TheCuesAreMadeOneAFrameAfterTheFirstFrame) {
+  kits::sound::SoundKit& kit = kits::sound::SoundKit::Get();
+  const size_t before = kit.GetMixer().Prepared();  // 0 unless an earlier test in this process made some
+  runtime->Frame();
+  EXPECT_EQ(kit.GetMixer().Prepared(), before) << "nothing made in the first frame";
+  if (before < kits::sound::kCueCount) {
+    runtime->Frame();
+    EXPECT_EQ(kit.GetMixer().Prepared(), before + 1);
+  }
+  for (size_t i = 0; i < kits::sound::kCueCount; ++i) runtime->Frame();
+  EXPECT_EQ(kit.GetMixer().Prepared(), kits::sound::kCueCount);
 }
 
 TEST_F(SoundKitTest, EveryButtonClickPlaysTheButtonSound) {
