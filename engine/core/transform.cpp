@@ -1,6 +1,7 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -13,26 +14,46 @@ uint64_t g_changeCount = 0;  // main thread only, like every scene object
 
 uint64_t Transform::GlobalChangeCount() { return g_changeCount; }
 
-void Transform::MarkDirty() {
-  hasChanged = true;
-  ++_changeCount;
-  ++g_changeCount;
-  if (_listener != nullptr) _listener->TransformChanged(*this);
-  if (_dirty) {
-    // Children of a dirty transform are dirty already, unless they were read since; recurse anyway
-    // when they are clean.
-    for (Transform* c : _children)
-      if (!c->_dirty) c->MarkDirty();
-    return;
+uint64_t Transform::ChangeCount() const {
+  uint64_t sum = 0;
+  for (const Transform* t = this; t != nullptr; t = t->_parent) sum += t->_ownChanges;
+  return sum;
+}
+
+void Transform::SetListener(ChangeListener* listener) {
+  if ((_listener == nullptr) != (listener == nullptr)) CountListeners(listener != nullptr ? 1 : -1);
+  _listener = listener;
+}
+
+void Transform::CountListeners(int32_t delta) {
+  for (Transform* t = this; t != nullptr; t = t->_parent) {
+    t->_listenersBelow += delta;
+    assert(t->_listenersBelow >= 0);
   }
+}
+
+void Transform::MarkDirty() {
+  ++_ownChanges;
+  ++g_changeCount;
+  WorldChanged();
+}
+
+void Transform::WorldChanged() {
+  if (_listener != nullptr) _listener->TransformChanged(*this);
   _dirty = true;
-  for (Transform* c : _children) c->MarkDirty();
+  // A clean cache has only clean ones above it: below a dropped one, every cache is dropped. So
+  // the children are looked at only when one of them may be clean or a listener is below.
+  if (!_cleanChild && _listenersBelow == (_listener != nullptr ? 1 : 0)) return;
+  for (Transform* c : _children)
+    if (!c->_dirty || c->_listenersBelow > 0) c->WorldChanged();
+  _cleanChild = false;
 }
 
 void Transform::UpdateCache() const {
   if (!_dirty) return;
   if (_parent != nullptr) {
     _parent->UpdateCache();
+    _parent->_cleanChild = true;
     _worldRotation = glm::normalize(_parent->_worldRotation * _localRotation);
     _worldScale = _parent->_worldScale * _localScale;
     _world = _parent->_world * Trs(_localPosition, _localRotation, _localScale);
@@ -125,7 +146,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const Quat worldRot = Rotation();
   const Vec3 worldScale = LossyScale();
 
+  const uint64_t changes = ChangeCount();
+  const int32_t listeners = _listenersBelow;
+  if (_parent != nullptr && listeners > 0) _parent->CountListeners(-listeners);
   _owner->GetScene().Reparent(*_owner, parent);
+  if (_parent != nullptr && listeners > 0) _parent->CountListeners(listeners);
+  // The count goes on from where it was (MarkDirty below adds the one for this move).
+  _ownChanges = changes - (_parent != nullptr ? _parent->ChangeCount() : 0);
 
   if (worldPositionStays) {
     if (parent != nullptr) {

@@ -71,13 +71,14 @@ class Transform {
   size_t SiblingIndex() const;
   Transform& Root();
 
-  /// Set whenever the world pose changes; the renderer clears it after reading.
-  bool hasChanged = true;
+  /// Whether the world pose changed since ClearHasChanged (true for a new transform).
+  bool HasChanged() const { return ChangeCount() != _clearedAt; }
+  void ClearHasChanged() { _clearedAt = ChangeCount(); }
 
   /// Goes up on every change of the world pose (also one made through a parent). Readers that
   /// must not miss a change keep the count they last saw, instead of clearing the shared flag
-  /// above, so two readers never hide a change from each other.
-  uint64_t ChangeCount() const { return _changeCount; }
+  /// above, so two readers never hide a change from each other. Costs a walk up the hierarchy.
+  uint64_t ChangeCount() const;
   /// Goes up on every change of any transform's world pose: equal counts mean nothing moved.
   static uint64_t GlobalChangeCount();
 
@@ -93,12 +94,19 @@ class Transform {
     ~ChangeListener() = default;
   };
   ChangeListener* Listener() const { return _listener; }
-  void SetListener(ChangeListener* listener) { _listener = listener; }
+  void SetListener(ChangeListener* listener);
 
  private:
   friend class Scene;
   friend class GameObject;
+  /// Its own local pose changed.
   void MarkDirty();
+  /// Its world pose changed: its listener is told; so are those below, and the cached poses
+  /// below are dropped. Below a transform whose cache is dropped already (and so is every
+  /// cache under it) only the branches that hold a listener are visited.
+  void WorldChanged();
+  /// Adds `delta` to the listener count of this transform and those above it.
+  void CountListeners(int32_t delta);
   void UpdateCache() const;
 
   GameObject* _owner;
@@ -108,9 +116,15 @@ class Transform {
   Quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 _localScale{1.0f};
 
-  uint64_t _changeCount = 0;
+  // The world pose's change count is the sum of the own counts up the hierarchy: a move of a
+  // parent changes it without a visit to every transform below. A reparent sets the own count
+  // so that the sum still goes up (wrapping is fine: only the sum is read).
+  uint64_t _ownChanges = 0;
+  uint64_t _clearedAt = UINT64_MAX;
   ChangeListener* _listener = nullptr;
+  int32_t _listenersBelow = 0;  // listeners on this transform and below it
   mutable bool _dirty = true;
+  mutable bool _cleanChild = false;  // a child's cache may be clean (set as one is computed)
   mutable Mat4 _world{1.0f};
   mutable Vec3 _worldPosition{0.0f};
   mutable Quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -33,6 +34,12 @@ const char* TypeName(AnimatorParameterType t) {
 }
 
 double ClipLength(const AnimatorState& s) { return std::max<double>(s.clip.length, kMinLength); }
+
+// Bit for bit: a write that would store the same bits changes nothing (not even a zero's sign).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 }  // namespace
 
 int Animator::StringToHash(std::string_view name) {
@@ -422,10 +429,12 @@ void Animator::ApplyPose() {
     pose.localScale = scale;
     GameObject* part = _bindings[b].part.Get();
     if (part == nullptr) continue;
+    // A part whose sampled pose is what it holds already (one a clip leaves at rest, one held
+    // between keys) is not written: a write is a move, down to every object below the part.
     Transform& t = part->transform();
-    if (_bindings[b].position) t.SetLocalPosition(position);
-    if (_bindings[b].rotation) t.SetLocalRotation(rotation);
-    if (_bindings[b].scale) t.SetLocalScale(scale);
+    if (_bindings[b].position && !SameBits(t.LocalPosition(), position)) t.SetLocalPosition(position);
+    if (_bindings[b].rotation && !SameBits(t.LocalRotation(), glm::normalize(rotation))) t.SetLocalRotation(rotation);
+    if (_bindings[b].scale && !SameBits(t.LocalScale(), scale)) t.SetLocalScale(scale);
   }
 }
 

@@ -1,5 +1,11 @@
 // Setting a world pose in one call: the same local pose as setting its position and then its
-// rotation, under any parent, and every object below told of the move.
+// rotation, under any parent, and every object below told of the move. A move reaches below only
+// as far as it must (cached poses, listeners): what is below still shows every move of its
+// parents, in its pose, its change count and its listener.
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +69,101 @@ TEST_F(TransformTest, PositionAndRotationTogetherAsOneAfterTheOther) {
     EXPECT_NEAR(glm::distance(below.Position(), together.TransformPoint({0, 1, 0})), 0.0f, 1e-5f);
     below.SetListener(nullptr);
   }
+}
+
+// A chain root > a > b > c, moved at every level and reparented, with nobody reading the poses
+// in between: every read pose is the one a fresh computation gives, every change count went up
+// since the last look, every listener was told of every move.
+TEST_F(TransformTest, WhatIsBelowShowsEveryMoveOfItsParentsUnreadInBetween) {
+  Transform& root = Make("root").transform();
+  Transform& a = Make("a", &root).transform();
+  Transform& b = Make("b", &a).transform();
+  Transform& c = Make("c", &b).transform();
+  Transform& d = Make("d", &b).transform();  // no listener on its branch
+  Transform& far = Make("far").transform();
+  Transform& other = Make("other", &far).transform();
+  a.SetLocalPosition({1, 0, 0});
+  b.SetLocalPosition({0, 2, 0});
+  c.SetLocalPosition({0, 0, 3});
+  d.SetLocalPosition({0, 4, 0});
+  b.SetLocalEulerAngles({0, 90, 0});
+  (void)c.Position();  // all clean
+  (void)d.Position();
+  CountingListener toldC;
+  c.SetListener(&toldC);
+
+  // A pose computed from the local poses, as a fresh object would.
+  auto expected = [&](Transform& of) {
+    Mat4 m(1.0f);
+    std::vector<Transform*> chain;
+    for (Transform* t = &of; t != nullptr; t = t->Parent()) chain.insert(chain.begin(), t);
+    for (Transform* t : chain) m = m * Trs(t->LocalPosition(), t->LocalRotation(), t->LocalScale());
+    return Vec3(m[3]);
+  };
+  struct Move {
+    const char* name;
+    std::function<void()> apply;
+    bool reachesC;
+    bool readAfter = true;  // else the next move comes with the poses below still unread
+  };
+  const Move moves[] = {
+      {"root moved", [&] { root.SetPosition({5, 0, 0}); }, true},
+      {"root moved again", [&] { root.SetPosition({5, 1, 0}); }, true, false},
+      {"a turned", [&] { a.SetLocalEulerAngles({0, 0, 30}); }, true},
+      {"root scaled", [&] { root.SetLocalScale({2, 2, 2}); }, true},
+      {"a moved", [&] { a.SetLocalPosition({-1, 0, 4}); }, true},
+      {"b put under another", [&] { b.SetParent(&other, false); }, true},
+      {"the other moved", [&] { other.SetPosition({0, -7, 0}); }, true, false},
+      {"the other's parent moved", [&] { far.SetPosition({4, 0, 0}); }, true},
+      {"root moved after b left", [&] { root.SetPosition({9, 9, 9}); }, false},
+      {"b back under a", [&] { b.SetParent(&a, false); }, true},
+      {"root moved with b back", [&] { root.SetPosition({0, 0, 0}); }, true},
+  };
+  uint64_t seen = c.ChangeCount();
+  int told = 0;
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    m.apply();
+    if (m.reachesC) {
+      EXPECT_GT(c.ChangeCount(), seen);
+      ++told;
+    } else {
+      EXPECT_EQ(c.ChangeCount(), seen);
+    }
+    EXPECT_EQ(toldC.calls, told);
+    seen = c.ChangeCount();
+    if (!m.readAfter) continue;
+    EXPECT_NEAR(glm::distance(c.Position(), expected(c)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(d.Position(), expected(d)), 0.0f, 1e-4f);
+  }
+  // Moved twice, read once at the end.
+  root.SetPosition({1, 2, 3});
+  root.SetPosition({3, 2, 1});
+  EXPECT_EQ(toldC.calls, told + 2);
+  EXPECT_NEAR(glm::distance(c.Position(), expected(c)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(d.Position(), expected(d)), 0.0f, 1e-4f);
+  // Without any listener below, a read pose is still dropped by the next move above it.
+  c.SetListener(nullptr);
+  a.SetLocalPosition({2, 2, 2});
+  EXPECT_NEAR(glm::distance(d.Position(), expected(d)), 0.0f, 1e-4f);
+  root.SetPosition({-3, 0, 0});
+  EXPECT_NEAR(glm::distance(c.Position(), expected(c)), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(d.Position(), expected(d)), 0.0f, 1e-4f);
+}
+
+// The changed flag is per reader of it: cleared, it shows the next move, also one of a parent.
+TEST_F(TransformTest, ChangedFlagShowsMovesSinceItWasCleared) {
+  Transform& parent = Make("parent").transform();
+  Transform& child = Make("child", &parent).transform();
+  EXPECT_TRUE(child.HasChanged());  // new
+  child.ClearHasChanged();
+  EXPECT_FALSE(child.HasChanged());
+  parent.SetPosition({1, 0, 0});
+  EXPECT_TRUE(child.HasChanged());
+  child.ClearHasChanged();
+  parent.SetPosition({2, 0, 0});  // the child's cache was dropped already, unread
+  EXPECT_TRUE(child.HasChanged());
+  EXPECT_TRUE(parent.HasChanged());
 }
 
 }  // namespace

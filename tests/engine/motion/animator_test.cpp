@@ -396,6 +396,49 @@ TEST_F(AnimatorTest, PoseMovesTheNamedPartsAndCrossFades) {
   EXPECT_EQ(arm.transform().LocalPosition(), Vec3(0.5f, 1.0f, 0.0f));
 }
 
+// A part the clip holds still is not written again (a write moves everything below it), yet
+// a part someone else moved is put back where the clip holds it.
+TEST_F(AnimatorTest, PartsHeldStillAreLeftAloneUntilSomethingElseMovesThem) {
+  GameObject& root = Make("unit");
+  GameObject& arm = Make("Arm", &root.transform());
+  GameObject& leg = Make("Leg", &root.transform());
+  GameObject& hand = Make("Hand", &arm.transform());
+  leg.transform().SetLocalPosition({0, -1, 0});
+
+  auto c = std::make_shared<AnimatorController>();
+  c->name = "hold";
+  AnimatorState idle = State("Idle", 1.0f, true);
+  PartCurves still;  // held at one pose all along
+  still.path = "Arm";
+  still.localEuler.keys = {{0.0f, {0, 0, 40}}, {1.0f, {0, 0, 40}}};
+  still.localPosition.keys = {{0.0f, {0.5f, 1.0f, 0.0f}}, {1.0f, {0.5f, 1.0f, 0.0f}}};
+  PartCurves swing;
+  swing.path = "Leg";
+  swing.localEuler.keys = {{0.0f, {0, 0, 0}}, {1.0f, {-90, 0, 0}}};
+  idle.clip.parts = {still, swing};
+  c->states = {idle};
+  Animator& a = root.AddComponent<Animator>();
+  ASSERT_TRUE(a.SetController(c).Ok());
+
+  a.Advance(0.1);
+  const Vec3 heldPosition = arm.transform().LocalPosition();
+  const Quat heldRotation = arm.transform().LocalRotation();
+  EXPECT_EQ(heldPosition, Vec3(0.5f, 1.0f, 0.0f));
+  EXPECT_NEAR(glm::angle(heldRotation) * 57.29578f, 40.0f, 1e-3f);
+  const uint64_t handSeen = hand.transform().ChangeCount(), legSeen = leg.transform().ChangeCount();
+  a.Advance(0.1);
+  EXPECT_EQ(hand.transform().ChangeCount(), handSeen);  // not moved: not written
+  EXPECT_GT(leg.transform().ChangeCount(), legSeen);    // moving: written
+  EXPECT_NEAR(glm::angle(leg.transform().LocalRotation()) * 57.29578f, 18.0f, 1e-3f);
+
+  // Turned and moved by someone else: the next step holds it where the clip does.
+  arm.transform().SetLocalEulerAngles({0, 0, 0});
+  arm.transform().SetLocalPosition({0, 0, 0});
+  a.Advance(0.1);
+  EXPECT_EQ(arm.transform().LocalPosition(), heldPosition);
+  EXPECT_EQ(arm.transform().LocalRotation(), heldRotation);
+}
+
 TEST_F(AnimatorTest, ControllerChecksNameTheProblem) {
   struct Case {
     const char* name;

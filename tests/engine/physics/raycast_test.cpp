@@ -205,7 +205,7 @@ TEST_F(PhysicsTest, QueriesSeeWhatWasCreatedOrMovedEarlierInTheFrame) {
 
   // A reader that clears the shared changed flag (the renderer does) hides nothing from physics.
   box.transform().SetPosition({0, 0, 3});
-  box.transform().hasChanged = false;
+  box.transform().ClearHasChanged();
   ASSERT_TRUE(Physics::Raycast(kVecZero, kVecForward, hit));
   EXPECT_NEAR(hit.distance, 2.5f, 1e-5f);
 
