@@ -234,6 +234,8 @@ void Scene::DestroyObjectNow(GameObject& object) {
   if (t._parent != nullptr) {
     auto& siblings = t._parent->_children;
     siblings.erase(std::find(siblings.begin(), siblings.end(), &t));
+    // Its listeners no longer hang below the parent: moves there need not look down for them.
+    if (t._listenersBelow > 0) t._parent->CountListeners(-t._listenersBelow);
     t._parent = nullptr;
   } else {
     auto it = std::find(_roots.begin(), _roots.end(), &object);
