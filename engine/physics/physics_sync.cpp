@@ -324,6 +324,7 @@ void PhysicsWorld::Impl::SyncLayers() {
     }
   }
   matrixChanged = false;
+  layersSyncedAt = detail::g_followedLayerChanges;
 }
 
 detail::BodySlot* PhysicsWorld::Impl::FindOwner(const ColliderSlot& c) const {
