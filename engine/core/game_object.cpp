@@ -6,8 +6,6 @@
 
 namespace engine {
 
-uint64_t detail::g_followedLayerChanges = 0;
-
 GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)), _transform(*this) {
   // Most objects get a few components: room for them at once instead of growing one by one.
   _components.reserve(4);
@@ -20,7 +18,6 @@ GameObject::~GameObject() {
 
 void GameObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32 && "layers run from 0 to 31");
-  if (layer != _layer && _transform.Listener() != nullptr) ++detail::g_followedLayerChanges;
   _layer = layer;
 }
 

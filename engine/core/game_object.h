@@ -17,12 +17,6 @@ namespace engine {
 
 class Scene;
 
-namespace detail {
-/// Counts the layer changes of objects whose transform has a listener (the physics world follows
-/// every collider's): while it stays the same, the layers the world copied at its last look hold.
-extern uint64_t g_followedLayerChanges;
-}  // namespace detail
-
 class GameObject final : public Object {
  public:
   GameObject(Scene& scene, std::string name);

@@ -294,10 +294,6 @@ struct PhysicsWorld::Impl {
   // were heading; the first query after the step boxes them where they ended up.
   bool boundsStale = false;
   bool matrixChanged = false;  // IgnoreLayerCollision since the last step
-  // detail::g_followedLayerChanges when SyncLayers last ran: while it still is, every collider's
-  // `layer` (once set) is its object's, and queries read that instead of the object.
-  uint64_t layersSyncedAt = UINT64_MAX;
-  bool LayersCurrent() const { return detail::g_followedLayerChanges == layersSyncedAt; }
 };
 
 }  // namespace engine

@@ -35,12 +35,9 @@ void ForEachCollider(const btBroadphaseProxy* proxy, Fn&& test) {
     if (!c->builtTrigger) test(*c);
 }
 
-// `layersCurrent`: the slots' layers are their objects' (Impl::LayersCurrent), which saves a
-// visit to the collider and its object for every one that the layer turns away.
-bool Passes(const ColliderSlot& c, uint32_t mask, bool triggers, bool layersCurrent) {
+bool Passes(const ColliderSlot& c, uint32_t mask, bool triggers) {
   if (c.builtTrigger && !triggers) return false;
-  const int layer = layersCurrent && c.layer >= 0 ? c.layer : c.collider->gameObject().Layer();
-  if ((mask & (1u << layer)) == 0) return false;
+  if ((mask & (1u << c.collider->gameObject().Layer())) == 0) return false;
   // One that joined at Awake and was disabled before its OnEnable is not there any more; the
   // next step takes it out (a query does not look through every such collider).
   return !c.untilEnabled || c.collider->IsActiveAndEnabled();
@@ -69,13 +66,12 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
     float reach;
     uint32_t mask;
     bool triggers;
-    bool layersCurrent;
     std::optional<ShapeGeometry::RayHit> best;
     const ColliderSlot* bestSlot = nullptr;
 
     bool process(const btBroadphaseProxy* proxy) override {
       ForEachCollider(proxy, [&](ColliderSlot& c) {
-        if (!Passes(c, mask, triggers, layersCurrent)) return;
+        if (!Passes(c, mask, triggers)) return;
         const auto h = c.collider->Geometry().Raycast(origin, dir, reach);
         if (!h) return;
         if (best && (h->distance > best->distance || (h->distance == best->distance && c.serial > bestSlot->serial)))
@@ -91,7 +87,6 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
   cb.reach = reach;
   cb.mask = mask;
   cb.triggers = triggers;
-  cb.layersCurrent = LayersCurrent();  // after the sync: what it called may have moved layers
   const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
   const btVector3 d = ToBt(dir);
   for (int i = 0; i < 3; ++i) {
@@ -119,11 +114,10 @@ void PhysicsWorld::Impl::OverlapSphere(Vec3 center, float radius, uint32_t mask,
     float radius;
     uint32_t mask;
     bool triggers;
-    bool layersCurrent;
     std::vector<const ColliderSlot*>* found;
     bool process(const btBroadphaseProxy* proxy) override {
       ForEachCollider(proxy, [&](ColliderSlot& c) {
-        if (Passes(c, mask, triggers, layersCurrent) && c.collider->Geometry().OverlapsSphere(center, radius)) found->push_back(&c);
+        if (Passes(c, mask, triggers) && c.collider->Geometry().OverlapsSphere(center, radius)) found->push_back(&c);
       });
       return true;
     }
@@ -134,7 +128,6 @@ void PhysicsWorld::Impl::OverlapSphere(Vec3 center, float radius, uint32_t mask,
   cb.radius = radius;
   cb.mask = mask;
   cb.triggers = triggers;
-  cb.layersCurrent = LayersCurrent();
   broadphase.aabbTest(ToBt(center - Vec3(radius)), ToBt(center + Vec3(radius)), cb);
   std::sort(overlapFound.begin(), overlapFound.end(), [](auto* x, auto* y) { return x->serial < y->serial; });
   overlapFound.erase(std::unique(overlapFound.begin(), overlapFound.end()), overlapFound.end());

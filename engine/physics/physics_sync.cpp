@@ -324,7 +324,6 @@ void PhysicsWorld::Impl::SyncLayers() {
     }
   }
   matrixChanged = false;
-  layersSyncedAt = detail::g_followedLayerChanges;
 }
 
 detail::BodySlot* PhysicsWorld::Impl::FindOwner(const ColliderSlot& c) const {
