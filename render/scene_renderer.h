@@ -94,7 +94,8 @@ class SceneRenderer {
   void CollectInstances(const SceneView& view, const std::vector<engine::MeshRenderer*>& renderers);
   void UploadInstances();
   void PrepareLight(const SceneView& view);
-  void ShadowPass(const SceneView& view);
+  /// This frame's shadow map, into _shadows[index].
+  void ShadowPass(const SceneView& view, int index);
   void SkyPass(const SceneView& view);
   void OpaquePass(const SceneView& view);
   void TransparentPass(const SceneView& view);
@@ -132,7 +133,14 @@ class SceneRenderer {
   bool _outlineTried = false;
   Shader _stretchShader;  // built with the first picture below full scale
   bool _stretchTried = false;
-  Framebuffer _shadow, _mask;
+  // The sun's shadow maps: one, or with late shadows two in turn, one drawn while the other,
+  // drawn the frame before, is read. Each keeps the light it was drawn with.
+  std::array<Framebuffer, 2> _shadows;
+  std::array<engine::Mat4, 2> _shadowMatrices{engine::Mat4(1.0f), engine::Mat4(1.0f)};
+  std::array<float, 2> _shadowTexels{0.05f, 0.05f};
+  int _shadowDrawn = 0, _shadowRead = 0;
+  bool _lastFrameShadows = false;  // _shadows[_shadowDrawn] holds the previous frame's
+  Framebuffer _mask;
   Framebuffer _picture, _pictureResolved;  // the scene below full scale, and resolved
   GLuint _instanceBuffer = 0;
   size_t _instanceCapacity = 0;
