@@ -232,10 +232,17 @@ void ImGuiLayer::BeginFrame() {
   _inFrame = true;
 }
 
-void ImGuiLayer::EndFrame() {
+void ImGuiLayer::FinishFrame() {
   if (!_inFrame) return;
   _inFrame = false;
   ImGui::Render();
+  _built = true;
+}
+
+void ImGuiLayer::EndFrame() {
+  FinishFrame();
+  if (!_built) return;
+  _built = false;
   RenderDrawData();
 }
 

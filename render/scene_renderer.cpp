@@ -528,7 +528,8 @@ void SceneRenderer::OutlinePass(const SceneView& view, const Framebuffer& target
 }
 
 engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<MeshRenderer*>& renderers,
-                                     const std::vector<OutlineRequest>& outlines, const Framebuffer& window) {
+                                     const std::vector<OutlineRequest>& outlines, const Framebuffer& window,
+                                     const std::function<void()>& meanwhile) {
   // Below full scale the scene is drawn into a smaller picture of its own and stretched into
   // `window` at the end (a multisampled one resolved first: a blit that scales cannot resolve).
   // A multisampled `window` cannot take a stretched copy, so it is drawn into directly.
@@ -582,30 +583,40 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     OutlinePass(view, target);
   }
   RestoreState();
-  if (scaled) {
-    const Framebuffer* source = &_picture;
+  const Framebuffer* source = &_picture;
+  const bool stretch = scaled && StretchReady();
+  if (stretch) {
     if (_picture.Samples() > 1) {
       _picture.BlitColorTo(_pictureResolved.Id(), _pictureResolved.Width(), _pictureResolved.Height());
       source = &_pictureResolved;
     }
-    StretchPass(*source, window);
+    ++_stats.drawCalls;  // the stretch, counted before `meanwhile` reads the stats
   }
+  if (meanwhile) {
+    // The picture goes to the driver's threads now; the stretch would wait for them to finish it.
+    if (stretch) glFlush();
+    meanwhile();
+  }
+  if (stretch) StretchPass(*source, window);
   window.Bind();
   if (!_buildError) return _buildError;
   return {};
 }
 
-void SceneRenderer::StretchPass(const Framebuffer& source, const Framebuffer& target) {
-  if (_stretchShader.Id() == 0) {
-    if (_stretchTried) return;
-    _stretchTried = true;
-    auto built = Shader::Build("stretch", Source(shaders::kStretchVertex), Source(shaders::kStretchFragment));
-    if (!built) {
-      _buildError = engine::Error{built.ErrorMessage()};
-      return;
-    }
-    _stretchShader = std::move(built.Value());
+bool SceneRenderer::StretchReady() {
+  if (_stretchShader.Id() != 0) return true;
+  if (_stretchTried) return false;
+  _stretchTried = true;
+  auto built = Shader::Build("stretch", Source(shaders::kStretchVertex), Source(shaders::kStretchFragment));
+  if (!built) {
+    _buildError = engine::Error{built.ErrorMessage()};
+    return false;
   }
+  _stretchShader = std::move(built.Value());
+  return true;
+}
+
+void SceneRenderer::StretchPass(const Framebuffer& source, const Framebuffer& target) {
   target.Bind();
   _stretchShader.Use();
   _stretchShader.Set("uPicture", 0);
@@ -613,7 +624,6 @@ void SceneRenderer::StretchPass(const Framebuffer& source, const Framebuffer& ta
   glBindTexture(GL_TEXTURE_2D, source.ColorTexture());
   glBindVertexArray(_fullscreenVao);
   glDrawArrays(GL_TRIANGLE_STRIP, 3, 4);
-  ++_stats.drawCalls;
   glUseProgram(0);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);

@@ -10,6 +10,7 @@
 // scissor, program 0); the target stays bound.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,9 +70,13 @@ class SceneRenderer {
   /// Renders into `target` (its whole area, which it clears), through a smaller picture below
   /// full RenderQuality::renderScale: that one is stretched over `target` by a draw, and
   /// `target` is left bound, so what is drawn next (the UI) joins the same pass over its pixels.
-  /// `renderers` are drawn as they are posed now.
+  /// `renderers` are drawn as they are posed now. `meanwhile` (if any) runs once the picture is
+  /// handed to the driver and before it is stretched, with the frame's Stats complete: CPU work
+  /// there overlaps a software renderer's drawing of the picture. It must not call OpenGL or
+  /// change this renderer.
   engine::Status Render(const SceneView& view, const std::vector<engine::MeshRenderer*>& renderers,
-                        const std::vector<OutlineRequest>& outlines, const Framebuffer& target);
+                        const std::vector<OutlineRequest>& outlines, const Framebuffer& target,
+                        const std::function<void()>& meanwhile = {});
   const SceneStats& Stats() const { return _stats; }
 
   /// The quality in use: as asked, the samples clamped to what the driver offers.
@@ -101,6 +106,8 @@ class SceneRenderer {
   void TransparentPass(const SceneView& view);
   void CollectOutlines(const std::vector<OutlineRequest>& outlines, const SceneView& view, int width, int height);
   void OutlinePass(const SceneView& view, const Framebuffer& target);
+  /// Builds the stretch's program on first use; false when it does not build.
+  bool StretchReady();
   /// The smaller picture drawn over the whole of `target`, which is left bound.
   void StretchPass(const Framebuffer& source, const Framebuffer& target);
   void SetSceneUniforms(Shader& shader, const SceneView& view);
