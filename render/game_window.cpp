@@ -303,19 +303,23 @@ void GameWindow::Impl::Render() {
   engine::Camera* camera = nullptr;
   BuildView(view, camera);
   const std::vector<OutlineRequest> outlines = view.hasCamera ? CollectOutlines() : std::vector<OutlineRequest>{};
-  if (engine::Status s = scene->Render(view, engine::MeshRenderer::Enabled(), outlines, target); !s) {
+  // The UI's own draw lists are built while the driver draws the 3D picture; the panels come
+  // after, as they may change the window (and its renderer).
+  auto buildUi = [&] {
+    imgui.BeginFrame();
+    DrawUi(camera, height);
+    info.objects = runtime->GetScene().ObjectCount();
+    info.drawCalls = scene->Stats().drawCalls;
+    info.instances = scene->Stats().instances;
+    overlay.Draw(info, scene->Stats());
+    DrawFrameRate();
+  };
+  if (engine::Status s = scene->Render(view, engine::MeshRenderer::Enabled(), outlines, target, buildUi); !s) {
     engine::Log::Error("window: ", s.ErrorMessage());
     failed = true;
     return;
   }
 
-  imgui.BeginFrame();
-  DrawUi(camera, height);
-  info.objects = runtime->GetScene().ObjectCount();
-  info.drawCalls = scene->Stats().drawCalls;
-  info.instances = scene->Stats().instances;
-  overlay.Draw(info, scene->Stats());
-  DrawFrameRate();
   const auto drawing = panels;  // a panel may add or remove panels while it draws
   for (const auto& panel : drawing) panel.second();
   target.Bind();

@@ -232,10 +232,17 @@ void ImGuiLayer::BeginFrame() {
   _inFrame = true;
 }
 
-void ImGuiLayer::EndFrame() {
+void ImGuiLayer::FinishFrame() {
   if (!_inFrame) return;
   _inFrame = false;
   ImGui::Render();
+  _built = true;
+}
+
+void ImGuiLayer::EndFrame() {
+  FinishFrame();
+  if (!_built) return;
+  _built = false;
   RenderDrawData();
 }
 
@@ -306,20 +313,28 @@ void ImGuiLayer::RenderDrawData() {
   SetupRenderState(width, height);
   const ImVec2 clipOffset = data->DisplayPos;
   const ImVec2 clipScale = data->FramebufferScale;
+  // Every list in one fresh store of each buffer: writing a later list over the one before
+  // would make the driver wait until the earlier draws had read it.
+  GLsizeiptr vertexTotal = 0, indexTotal = 0;
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    vertexTotal += static_cast<GLsizeiptr>(data->CmdLists[n]->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert));
+    indexTotal += static_cast<GLsizeiptr>(data->CmdLists[n]->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx));
+  }
+  _vertexBytes = std::max(_vertexBytes, vertexTotal);
+  _indexBytes = std::max(_indexBytes, indexTotal);
+  glBufferData(GL_ARRAY_BUFFER, _vertexBytes, nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, _indexBytes, nullptr, GL_STREAM_DRAW);
+  GLsizeiptr vertexAt = 0, indexAt = 0;
   for (int n = 0; n < data->CmdListsCount; ++n) {
     const ImDrawList* list = data->CmdLists[n];
     const auto vertexBytes = static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert));
     const auto indexBytes = static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx));
-    if (_vertexBytes < vertexBytes) {
-      _vertexBytes = vertexBytes;
-      glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STREAM_DRAW);
-    }
-    if (_indexBytes < indexBytes) {
-      _indexBytes = indexBytes;
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, list->VtxBuffer.Data);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, list->IdxBuffer.Data);
+    if (vertexBytes > 0) glBufferSubData(GL_ARRAY_BUFFER, vertexAt, vertexBytes, list->VtxBuffer.Data);
+    if (indexBytes > 0) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, indexAt, indexBytes, list->IdxBuffer.Data);
+    const auto firstVertex = static_cast<GLint>(vertexAt / static_cast<GLsizeiptr>(sizeof(ImDrawVert)));
+    const auto firstIndexByte = static_cast<size_t>(indexAt);
+    vertexAt += vertexBytes;
+    indexAt += indexBytes;
     for (const ImDrawCmd& cmd : list->CmdBuffer) {
       if (cmd.UserCallback != nullptr) {
         if (cmd.UserCallback == ImDrawCallback_ResetRenderState) SetupRenderState(width, height);
@@ -334,8 +349,8 @@ void ImGuiLayer::RenderDrawData() {
       glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
       glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                                sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(static_cast<intptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))),
-                               static_cast<GLint>(cmd.VtxOffset));
+                               reinterpret_cast<void*>(firstIndexByte + cmd.IdxOffset * sizeof(ImDrawIdx)),
+                               firstVertex + static_cast<GLint>(cmd.VtxOffset));
     }
   }
 

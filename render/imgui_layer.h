@@ -30,7 +30,9 @@ class ImGuiLayer {
   /// pointer over an ImGui window).
   bool ProcessEvent(const SDL_Event& event);
   void BeginFrame();
-  /// Draws what the frame built into the bound framebuffer.
+  /// Ends the frame's building: its draw lists are complete (CPU work only, no OpenGL).
+  void FinishFrame();
+  /// Draws what the frame built into the bound framebuffer (finishing it first if need be).
   void EndFrame();
 
   /// The bold game font whose atlas size best serves text of `pixels` height.
@@ -53,6 +55,7 @@ class ImGuiLayer {
   unsigned int _vao = 0, _vertexBuffer = 0, _indexBuffer = 0;
   long _vertexBytes = 0, _indexBytes = 0;  // what the buffers hold room for
   bool _inFrame = false;
+  bool _built = false;  // finished, not drawn yet
   ImFont* _toolFont = nullptr;
   std::vector<ImFont*> _gameFonts;  // smallest first
 };

@@ -22,6 +22,8 @@ RenderQuality DefaultQuality(std::string_view glRenderer) {
     // meshes' few vertices are not, and the coarse ones facet the round shapes.
     q.shadowMapSize = 512;
     q.softShadows = false;
+    // It would wait for this frame's map to be filled before it starts on the picture.
+    q.lateShadows = true;
     // What is left is shading each pixel of the meshes: a quarter of the pixels, stretched.
     q.renderScale = 0.5f;
   }

@@ -28,6 +28,9 @@ struct RenderQuality {
   float renderScale = 1.0f;
   /// The sun casts shadows; without them no shadow map is drawn or read.
   bool shadows = true;
+  /// The shadows come from the map drawn the frame before (one frame late, unseen at play
+  /// speed), so a software renderer need not finish this frame's map before the picture starts.
+  bool lateShadows = false;
 
   bool operator==(const RenderQuality&) const = default;
 };
@@ -35,9 +38,9 @@ struct RenderQuality {
 /// Whether GL_RENDERER names a renderer that runs on the CPU (Mesa's llvmpipe, softpipe, swrast).
 bool IsSoftwareRenderer(std::string_view glRenderer);
 
-/// The default for a renderer: on a software renderer no antialiasing, a 512 shadow map, one
-/// shadow tap and the 3D picture at half the window's size; else 4 samples, 2048, soft shadows
-/// and the full size; the full meshes on both.
+/// The default for a renderer: on a software renderer no antialiasing, a 512 shadow map read a
+/// frame late (lateShadows), one shadow tap and the 3D picture at half the window's size; else 4
+/// samples, 2048, soft shadows and the full size; the full meshes on both.
 RenderQuality DefaultQuality(std::string_view glRenderer);
 
 /// The player's choice on a renderer: Auto is DefaultQuality; Low the cheapest picture that

@@ -157,15 +157,20 @@ engine::Status SceneRenderer::SetQuality(const RenderQuality& quality) {
       _meshes[shape].Upload(GeneratePrimitive(static_cast<engine::PrimitiveShape>(shape), MeshDetail::Full));
     _fullMeshes = true;
   }
+  _lastFrameShadows = false;
+  _shadowDrawn = _shadowRead = 0;
   if (!_options.shadows) {
-    _shadow.Release();
+    for (Framebuffer& map : _shadows) map.Release();
     return {};
   }
   FramebufferLayout shadow;
   shadow.width = shadow.height = _options.shadowMapSize;
   shadow.colorFormat = 0;
   shadow.depthTexture = true;
-  return _shadow.Ensure(shadow);
+  if (!_options.lateShadows) _shadows[1].Release();
+  for (int i = 0; i < (_options.lateShadows ? 2 : 1); ++i)
+    if (engine::Status s = _shadows[i].Ensure(shadow); !s) return s;
+  return {};
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -314,8 +319,10 @@ void SceneRenderer::PrepareLight(const SceneView& view) {
   _shadowTexel = texel;
 }
 
-void SceneRenderer::ShadowPass(const SceneView& view) {
-  _shadow.Bind();
+void SceneRenderer::ShadowPass(const SceneView& view, int index) {
+  _shadowMatrices[index] = _shadowMatrix;
+  _shadowTexels[index] = _shadowTexel;
+  _shadows[index].Bind();
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
@@ -364,11 +371,11 @@ void SceneRenderer::SetSceneUniforms(Shader& shader, const SceneView& view) {
   shader.Set("uFogColor", view.fogColor);
   shader.Set("uFogOn", view.fog ? 1 : 0);
   shader.Set("uFog", engine::Vec2(view.fogStart, view.fogEnd));
-  shader.Set("uShadowMatrix", _shadowMatrix);
-  shader.Set("uShadowTexel", _shadowTexel);
+  shader.Set("uShadowMatrix", _shadowMatrices[_shadowRead]);
+  shader.Set("uShadowTexel", _shadowTexels[_shadowRead]);
   shader.Set("uShadowMap", 0);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, _shadow.DepthTexture());
+  glBindTexture(GL_TEXTURE_2D, _shadows[_shadowRead].DepthTexture());
 }
 
 void SceneRenderer::OpaquePass(const SceneView& view) {
@@ -521,7 +528,8 @@ void SceneRenderer::OutlinePass(const SceneView& view, const Framebuffer& target
 }
 
 engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<MeshRenderer*>& renderers,
-                                     const std::vector<OutlineRequest>& outlines, const Framebuffer& window) {
+                                     const std::vector<OutlineRequest>& outlines, const Framebuffer& window,
+                                     const std::function<void()>& meanwhile) {
   // Below full scale the scene is drawn into a smaller picture of its own and stretched into
   // `window` at the end (a multisampled one resolved first: a blit that scales cannot resolve).
   // A multisampled `window` cannot take a stretched copy, so it is drawn into directly.
@@ -551,7 +559,17 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     CollectInstances(view, renderers);
     CollectOutlines(outlines, view, target.Width(), target.Height());
     UploadInstances();
-    if (_options.shadows) ShadowPass(view);
+    if (_options.shadows) {
+      // Late shadows read the map the previous frame drew (finished by now) while this frame's
+      // fills the other one, so the picture need not wait for it; the first frame reads its own.
+      const int draw = _options.lateShadows && _lastFrameShadows ? 1 - _shadowDrawn : _shadowDrawn;
+      _shadowRead = _options.lateShadows && _lastFrameShadows ? _shadowDrawn : draw;
+      ShadowPass(view, draw);
+      _shadowDrawn = draw;
+      _lastFrameShadows = _options.lateShadows;
+    }
+  } else {
+    _lastFrameShadows = false;
   }
   target.Bind();
   glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
@@ -565,30 +583,40 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     OutlinePass(view, target);
   }
   RestoreState();
-  if (scaled) {
-    const Framebuffer* source = &_picture;
+  const Framebuffer* source = &_picture;
+  const bool stretch = scaled && StretchReady();
+  if (stretch) {
     if (_picture.Samples() > 1) {
       _picture.BlitColorTo(_pictureResolved.Id(), _pictureResolved.Width(), _pictureResolved.Height());
       source = &_pictureResolved;
     }
-    StretchPass(*source, window);
+    ++_stats.drawCalls;  // the stretch, counted before `meanwhile` reads the stats
   }
+  if (meanwhile) {
+    // The picture goes to the driver's threads now; the stretch would wait for them to finish it.
+    if (stretch) glFlush();
+    meanwhile();
+  }
+  if (stretch) StretchPass(*source, window);
   window.Bind();
   if (!_buildError) return _buildError;
   return {};
 }
 
-void SceneRenderer::StretchPass(const Framebuffer& source, const Framebuffer& target) {
-  if (_stretchShader.Id() == 0) {
-    if (_stretchTried) return;
-    _stretchTried = true;
-    auto built = Shader::Build("stretch", Source(shaders::kStretchVertex), Source(shaders::kStretchFragment));
-    if (!built) {
-      _buildError = engine::Error{built.ErrorMessage()};
-      return;
-    }
-    _stretchShader = std::move(built.Value());
+bool SceneRenderer::StretchReady() {
+  if (_stretchShader.Id() != 0) return true;
+  if (_stretchTried) return false;
+  _stretchTried = true;
+  auto built = Shader::Build("stretch", Source(shaders::kStretchVertex), Source(shaders::kStretchFragment));
+  if (!built) {
+    _buildError = engine::Error{built.ErrorMessage()};
+    return false;
   }
+  _stretchShader = std::move(built.Value());
+  return true;
+}
+
+void SceneRenderer::StretchPass(const Framebuffer& source, const Framebuffer& target) {
   target.Bind();
   _stretchShader.Use();
   _stretchShader.Set("uPicture", 0);
@@ -596,7 +624,6 @@ void SceneRenderer::StretchPass(const Framebuffer& source, const Framebuffer& ta
   glBindTexture(GL_TEXTURE_2D, source.ColorTexture());
   glBindVertexArray(_fullscreenVao);
   glDrawArrays(GL_TRIANGLE_STRIP, 3, 4);
-  ++_stats.drawCalls;
   glUseProgram(0);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);

@@ -10,6 +10,7 @@
 // scissor, program 0); the target stays bound.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,9 +70,13 @@ class SceneRenderer {
   /// Renders into `target` (its whole area, which it clears), through a smaller picture below
   /// full RenderQuality::renderScale: that one is stretched over `target` by a draw, and
   /// `target` is left bound, so what is drawn next (the UI) joins the same pass over its pixels.
-  /// `renderers` are drawn as they are posed now.
+  /// `renderers` are drawn as they are posed now. `meanwhile` (if any) runs once the picture is
+  /// handed to the driver and before it is stretched, with the frame's Stats complete: CPU work
+  /// there overlaps a software renderer's drawing of the picture. It must not call OpenGL or
+  /// change this renderer.
   engine::Status Render(const SceneView& view, const std::vector<engine::MeshRenderer*>& renderers,
-                        const std::vector<OutlineRequest>& outlines, const Framebuffer& target);
+                        const std::vector<OutlineRequest>& outlines, const Framebuffer& target,
+                        const std::function<void()>& meanwhile = {});
   const SceneStats& Stats() const { return _stats; }
 
   /// The quality in use: as asked, the samples clamped to what the driver offers.
@@ -94,12 +99,15 @@ class SceneRenderer {
   void CollectInstances(const SceneView& view, const std::vector<engine::MeshRenderer*>& renderers);
   void UploadInstances();
   void PrepareLight(const SceneView& view);
-  void ShadowPass(const SceneView& view);
+  /// This frame's shadow map, into _shadows[index].
+  void ShadowPass(const SceneView& view, int index);
   void SkyPass(const SceneView& view);
   void OpaquePass(const SceneView& view);
   void TransparentPass(const SceneView& view);
   void CollectOutlines(const std::vector<OutlineRequest>& outlines, const SceneView& view, int width, int height);
   void OutlinePass(const SceneView& view, const Framebuffer& target);
+  /// Builds the stretch's program on first use; false when it does not build.
+  bool StretchReady();
   /// The smaller picture drawn over the whole of `target`, which is left bound.
   void StretchPass(const Framebuffer& source, const Framebuffer& target);
   void SetSceneUniforms(Shader& shader, const SceneView& view);
@@ -132,7 +140,14 @@ class SceneRenderer {
   bool _outlineTried = false;
   Shader _stretchShader;  // built with the first picture below full scale
   bool _stretchTried = false;
-  Framebuffer _shadow, _mask;
+  // The sun's shadow maps: one, or with late shadows two in turn, one drawn while the other,
+  // drawn the frame before, is read. Each keeps the light it was drawn with.
+  std::array<Framebuffer, 2> _shadows;
+  std::array<engine::Mat4, 2> _shadowMatrices{engine::Mat4(1.0f), engine::Mat4(1.0f)};
+  std::array<float, 2> _shadowTexels{0.05f, 0.05f};
+  int _shadowDrawn = 0, _shadowRead = 0;
+  bool _lastFrameShadows = false;  // _shadows[_shadowDrawn] holds the previous frame's
+  Framebuffer _mask;
   Framebuffer _picture, _pictureResolved;  // the scene below full scale, and resolved
   GLuint _instanceBuffer = 0;
   size_t _instanceCapacity = 0;

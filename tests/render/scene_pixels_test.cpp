@@ -139,7 +139,9 @@ TEST(RenderQuality, SoftwareRenderersGetTheCheapDefault) {
     EXPECT_EQ(q.msaaSamples, c.software ? 1 : 4) << c.renderer;
     EXPECT_EQ(q.shadowMapSize, c.software ? 512 : 2048) << c.renderer;
     EXPECT_EQ(q.renderScale, c.software ? 0.5f : 1.0f) << c.renderer;
+    EXPECT_EQ(q.lateShadows, c.software) << c.renderer;
   }
+  EXPECT_FALSE(render::QualityFor(engine::GraphicsQuality::High, "llvmpipe").lateShadows);
 }
 
 // The player's choice in DisplayOptions reaches the window at its next frame, each time it changes,
@@ -242,6 +244,49 @@ TEST_F(ScenePixels, ShapesCastShadowsOnTheGround) {
   const render::Rgba pillar = At(flat, PixelOf({0, 1.0f, -0.3f}));
   EXPECT_GT(std::abs(pillar.r - b.r) + std::abs(pillar.g - b.g) + std::abs(pillar.b - b.b), 40)
       << "the pillar is drawn: " << Describe(pillar) << " vs the ground " << Describe(b);
+}
+
+// A software renderer reads the shadow map drawn the frame before: a moved caster's shadow is
+// where it stood for one frame, then follows. High quality reads the map of the same frame.
+TEST_F(ScenePixels, LateShadowsFollowAMovedCasterWithinOneFrame) {
+  camera->transform().SetPosition({0, 12, -8});
+  camera->transform().LookAt({0, 0, 0});
+  MakeShape(GetScene(), PrimitiveShape::Plane, {0, 0, 0}, {40, 1, 40}, content::Palette::kGrass);
+  auto& pillar = MakeShape(GetScene(), PrimitiveShape::Box, {0, 1.0f, 0}, {0.6f, 2.0f, 0.6f},
+                           content::Palette::kTowerStone);
+  const Vec3 sun = render::SunDirection();
+  const Vec3 offset = Vec3(0, 2.0f, 0) + sun * (-2.0f / sun.y) * 0.7f;  // the top's shadow, from the foot
+  const Vec3 from(-1.5f, 0, 1.0f), to(1.5f, 0, -1.0f);
+  auto shadowed = [&](const render::Image& image, Vec3 foot) {
+    const render::Rgba dark = At(image, PixelOf(foot + offset));
+    const render::Rgba lit = At(image, PixelOf(Vec3(foot.x - offset.x, 0, foot.z - offset.z)));
+    return dark.r + dark.g + dark.b + 60 < lit.r + lit.g + lit.b;
+  };
+  struct Case {
+    const char* name;
+    render::RenderQuality quality;
+    bool late;
+  };
+  render::RenderQuality late = render::QualityFor(engine::GraphicsQuality::Auto, "llvmpipe");
+  render::RenderQuality high = render::QualityFor(engine::GraphicsQuality::High, "llvmpipe");
+  render::RenderQuality highLate = high;
+  highLate.lateShadows = true;
+  for (const Case& c : {Case{"software default", late, true}, Case{"high", high, false},
+                        Case{"high, late", highLate, true}}) {
+    ASSERT_TRUE(window->SetQuality(c.quality).Ok()) << c.name;
+    pillar.transform().SetPosition(from + Vec3(0, 1.0f, 0));
+    // The first frame after a quality change has no earlier map: it reads its own.
+    EXPECT_TRUE(shadowed(RenderFrames(), from)) << c.name;
+    EXPECT_TRUE(shadowed(RenderFrames(), from)) << c.name;
+    pillar.transform().SetPosition(to + Vec3(0, 1.0f, 0));
+    const render::Image next = RenderFrames();
+    EXPECT_EQ(shadowed(next, from), c.late) << c.name << ": the shadow left behind for one frame";
+    EXPECT_EQ(shadowed(next, to), !c.late) << c.name;
+    const render::Image after = RenderFrames();
+    EXPECT_TRUE(shadowed(after, to)) << c.name << ": followed the caster";
+    EXPECT_FALSE(shadowed(after, from)) << c.name;
+    EXPECT_TRUE(shadowed(RenderFrames(), to)) << c.name;
+  }
 }
 
 TEST_F(ScenePixels, FogTurnsFarObjectsTowardsTheFogColourByItsEndDistance) {
