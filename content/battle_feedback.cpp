@@ -11,19 +11,15 @@
 
 namespace content {
 
-namespace {
-
-/// The health of the unit or tower on `object`, or -1 without one.
-int HealthOf(const engine::GameObject& object) {
-  if (const auto* unit = object.GetComponent<UnitsBehaviour::Units::Unit>()) return unit->CurrentHealth();
-  if (const auto* tower = object.GetComponent<BattleBehaviour::ShopTower>()) return tower->CurrentHealth();
+// The health of the unit or tower on this object, or -1 without one.
+int HitFlash::Health() {
+  if (const auto* unit = _unit.Get(gameObject())) return unit->CurrentHealth();
+  if (const auto* tower = _tower.Get(gameObject())) return tower->CurrentHealth();
   return -1;
 }
 
-}  // namespace
-
 void HitFlash::LateUpdate() {
-  const int health = HealthOf(gameObject());
+  const int health = Health();
   if (_flashLeft > 0.0f) {
     _flashLeft -= static_cast<float>(engine::Time::DeltaTime());
     if (_flashLeft <= 0.0f) SetLit(false);

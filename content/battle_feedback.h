@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/prefab.h"
@@ -14,6 +15,12 @@ class MeshRenderer;
 }
 namespace UnitsBehaviour {
 class IDamageable;
+namespace Units {
+class Unit;
+}
+}  // namespace UnitsBehaviour
+namespace BattleBehaviour {
+class ShopTower;
 }
 
 namespace content {
@@ -36,7 +43,10 @@ class HitFlash final : public engine::Component {
     engine::Vec3 emission{0.0f};
   };
   void SetLit(bool lit);
+  int Health();
 
+  engine::CachedComponent<UnitsBehaviour::Units::Unit> _unit;
+  engine::CachedComponent<BattleBehaviour::ShopTower> _tower;
   int _health = -1;
   float _flashLeft = 0.0f;
   std::vector<Lit> _lit;

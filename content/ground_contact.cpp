@@ -19,7 +19,7 @@ constexpr float kStandingHeight = 0.1f;
 }  // namespace
 
 void GroundContact::FixedUpdate() {
-  engine::Rigidbody* body = GetComponent<engine::Rigidbody>();
+  engine::Rigidbody* body = _body.Get(gameObject());
   if (body == nullptr || body->IsKinematic()) return;
   engine::RaycastHit ground;
   if (!engine::Physics::Raycast(transform().Position() + engine::Vec3(0.0f, kFootClearance, 0.0f), engine::kVecDown,

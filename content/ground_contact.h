@@ -8,6 +8,11 @@
 // bridge) falls and flies free. It acts on the body of its own object.
 
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
+
+namespace engine {
+class Rigidbody;
+}
 
 namespace content {
 
@@ -20,6 +25,9 @@ class GroundContact final : public engine::Component {
 
  protected:
   void FixedUpdate() override;
+
+ private:
+  engine::CachedComponent<engine::Rigidbody> _body;
 };
 
 }  // namespace content

@@ -18,11 +18,12 @@ Transform& Component::transform() const { return _owner->transform(); }
 void Component::SetEnabled(bool enabled) {
   if (_enabled == enabled) return;
   _enabled = enabled;
+  RefreshLive();
   if (Exists()) _owner->GetScene().OnComponentEnabledChanged(*this);
 }
 
-bool Component::IsActiveAndEnabled() const {
-  return Exists() && _enabled && _awoken && _owner->ActiveInHierarchy();
+void Component::RefreshLive() {
+  _live = Exists() && _enabled && _awoken && _owner != nullptr && _owner->ActiveInHierarchy();
 }
 
 RoutineHandle Component::StartCoroutine(Routine routine) {

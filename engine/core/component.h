@@ -39,8 +39,9 @@ class Component : public Object {
 
   bool Enabled() const { return _enabled; }
   void SetEnabled(bool enabled);
-  /// Enabled, awake, and its object active in the hierarchy.
-  bool IsActiveAndEnabled() const;
+  /// Enabled, awake, and its object active in the hierarchy (kept by the scene as those change:
+  /// every hook pass asks it of every component).
+  bool IsActiveAndEnabled() const { return _live; }
 
   /// Starts `routine` under this component and runs it to its first wait. Does nothing (and
   /// returns an empty handle) when the object is inactive: routines don't run there.
@@ -87,6 +88,8 @@ class Component : public Object {
   void RunStart();
   void EnableNow();
   void DisableNow();
+  /// Works out IsActiveAndEnabled again; called whenever one of its parts changes.
+  void RefreshLive();
 
   GameObject* _owner = nullptr;
   bool _enabled = true;
@@ -95,6 +98,7 @@ class Component : public Object {
   bool _onEnableCalled = false;
   bool _startQueued = false;
   bool _destroying = false;
+  bool _live = false;  // IsActiveAndEnabled
   unsigned _hooks = kHookAwake | kHookStart | kHookFixed | kHookUpdate | kHookLate;
   std::vector<std::shared_ptr<RoutineTask>> _routines;
   std::vector<std::pair<std::string, std::function<void()>>> _messages;

@@ -31,6 +31,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   component->_owner = this;
   Component& ref = *component;
   _components.push_back(std::move(component));
+  ++_componentsVersion;
   _scene->OnComponentAdded(ref);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, a transform, and its components.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +97,9 @@ class GameObject final : public Object {
   }
 
   const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+  /// Moves on whenever a component is added to this object or one of its components is
+  /// destroyed: what GetComponent answered stays true while it stays the same.
+  uint64_t ComponentsVersion() const { return _componentsVersion; }
 
   /// Calls the handler named `name` on every component that registered one.
   void SendMessage(std::string_view name);
@@ -125,8 +129,29 @@ class GameObject final : public Object {
   bool _inBuild = false;     // created by a template copy that is still being built
   bool _destroying = false;
   size_t _storageIndex = 0;
+  uint64_t _componentsVersion = 0;
   Transform _transform;
   std::vector<std::unique_ptr<Component>> _components;
+};
+
+/// GetComponent<T> of one object, asked again only when that object's components changed: for
+/// a component that looks up a neighbour of its own every frame.
+template <class T>
+class CachedComponent {
+ public:
+  T* Get(const GameObject& object) {
+    if (object.ComponentsVersion() != _version || &object != _object) {
+      _found = object.GetComponent<T>();
+      _object = &object;
+      _version = object.ComponentsVersion();
+    }
+    return _found;
+  }
+
+ private:
+  T* _found = nullptr;
+  const GameObject* _object = nullptr;
+  uint64_t _version = 0;
 };
 
 template <class T>

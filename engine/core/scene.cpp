@@ -91,6 +91,7 @@ void Scene::WakeAll(const std::vector<GameObject*>& objects) {
 
 void Scene::Awaken(Component& c) {
   c._awoken = true;
+  c.RefreshLive();
   c.Awake();
 }
 
@@ -138,6 +139,7 @@ void Scene::RefreshActive(GameObject& top) {
     const bool now = parentOn && g._activeSelf;
     if (now != g._activeInHierarchy) {
       g._activeInHierarchy = now;
+      for (auto& c : g._components) c->RefreshLive();
       (now ? up : down).push_back(&g);
     }
     for (Transform* child : g._transform._children) self(self, child->gameObject(), now);
@@ -242,7 +244,11 @@ void Scene::DestroyObjectNow(GameObject& object) {
     if (it != _roots.end()) _roots.erase(it);
   }
   for (GameObject* g : all) {
-    for (auto& c : g->_components) c->MarkDestroyed();
+    for (auto& c : g->_components) {
+      c->MarkDestroyed();
+      c->RefreshLive();
+    }
+    ++g->_componentsVersion;
     g->MarkDestroyed();
     g->_activeInHierarchy = false;
     const size_t index = g->_storageIndex;
@@ -263,6 +269,8 @@ void Scene::DestroyComponentNow(Component& component) {
   component.StopAllCoroutines();
   if (component._awoken) component.OnDestroy();
   component.MarkDestroyed();
+  component.RefreshLive();
+  ++component.gameObject()._componentsVersion;
   // Callers may be walking the object's components by index (waking, enabling, messages): the
   // dead entry stays in place, skipped by every walk, and goes at the end of the frame.
   _withDeadComponents.emplace_back(&component.gameObject());
@@ -324,7 +332,7 @@ void Scene::RunHookList(HookList& list, unsigned hookBit, void (*call)(Component
       anyGone = true;
       continue;
     }
-    if (!c->_started || !c->IsActiveAndEnabled()) continue;
+    if (!c->_started || !c->_live) continue;
     call(*c);
   }
   if (!anyGone) return;

@@ -287,3 +287,36 @@ TEST_F(PhysicsTest, AGameAwakeSeesTheCollidersOfItsOwnCopy) {
   Frames(2);
   EXPECT_FALSE(Physics::Raycast({2, 5, 0}, kVecDown, hit, 10.0f));
 }
+
+TEST_F(PhysicsTest, QueriesSeeALayerChangedSinceTheLastStep) {
+  // A standalone box and the capsule of a body, both moved to another layer between two steps
+  // (as a dying unit's parts are): rays and overlaps go by the new layer at once.
+  BoxCollider& box = Box("box", {0, 0, 10}, kVecOne, 9);
+  GameObject& walker = Object("walker", {3, 0, 10}, 9);
+  walker.AddComponent<CapsuleCollider>();
+  walker.AddComponent<Rigidbody>().SetUseGravity(false);
+  Steps(2);
+  const auto hits = [](Vec3 origin, int layer) { return Physics::Raycast(origin, kVecForward, 100.0f, 1 << layer); };
+  const auto overlaps = [&](Vec3 at, int layer) {
+    std::vector<Collider*> found;
+    World().OverlapSphere(at, 0.2f, 1 << layer, found);
+    return found.size();
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const int before = round == 0 ? 9 : 12, after = round == 0 ? 12 : 9;
+    ASSERT_TRUE(hits({0, 0, 0}, before));
+    ASSERT_TRUE(hits({3, 0, 0}, before));
+    box.gameObject().SetLayer(after);
+    walker.SetLayer(after);
+    EXPECT_FALSE(hits({0, 0, 0}, before));
+    EXPECT_TRUE(hits({0, 0, 0}, after));
+    EXPECT_FALSE(hits({3, 0, 0}, before));
+    EXPECT_TRUE(hits({3, 0, 0}, after));
+    EXPECT_EQ(overlaps({0, 0, 10}, before), 0u);
+    EXPECT_EQ(overlaps({3, 0, 10}, after), 1u);
+    Steps(1);
+    EXPECT_FALSE(hits({3, 0, 0}, before));
+    EXPECT_TRUE(hits({3, 0, 0}, after));
+  }
+}
