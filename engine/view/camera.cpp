@@ -28,13 +28,6 @@ Vec2 HalfExtents(const Camera& camera, float z) {
 }  // namespace
 
 namespace {
-// Every camera there is, in no order: the main camera is looked for among these rather than by
-// a walk of the whole scene (a unit's health bar asks as it starts, and a battle has hundreds).
-std::vector<Camera*>& AllCameras() {
-  static std::vector<Camera*> cameras;
-  return cameras;
-}
-
 // Where an object sits in scene order: its sibling index at every level, from its root down.
 void ScenePath(const GameObject& object, std::vector<size_t>& path) {
   path.clear();
@@ -59,25 +52,14 @@ bool ComesFirst(const Camera& a, const Camera& b) {
 }
 }  // namespace
 
-Camera::Camera() {
-  auto& all = AllCameras();
-  _index = all.size();
-  all.push_back(this);
-}
-
-Camera::~Camera() {
-  auto& all = AllCameras();
-  all[_index] = all.back();
-  all[_index]->_index = _index;
-  all.pop_back();
-}
-
 Camera* Camera::Main() {
   if (!Runtime::Exists()) return nullptr;
   // The first enabled camera on an active object tagged as the main camera, in scene order.
   const Scene& scene = CurrentScene();
   Camera* best = nullptr;
-  for (Camera* camera : AllCameras()) {
+  // Among every camera there is, not by a walk of the whole scene (a unit's health bar asks as
+  // it starts, and a battle has hundreds).
+  for (Camera* camera : All()) {
     if (!camera->Exists() || !camera->Enabled()) continue;
     const GameObject& object = camera->gameObject();
     if (&object.GetScene() != &scene || !object.ActiveInHierarchy() || !object.CompareTag(kMainCameraTag)) continue;

@@ -11,18 +11,15 @@
 #include <string_view>
 
 #include "engine/core/component.h"
+#include "engine/core/instance_list.h"
 #include "engine/core/math.h"
 
 namespace engine {
 
-class Camera : public Component {
+class Camera : public Component, public Listed<Camera> {
  public:
   static constexpr std::string_view kMainCameraTag = "MainCamera";
 
-  Camera();
-  ~Camera() override;
-  Camera(const Camera&) = delete;
-  Camera& operator=(const Camera&) = delete;
 
   /// The enabled camera on the first active object tagged "MainCamera" (scene order), or null.
   static Camera* Main();
@@ -61,7 +58,6 @@ class Camera : public Component {
   Mat4 ProjectionMatrix() const;
 
  private:
-  size_t _index = 0;  // in the list of every camera
   float _fieldOfView = 60.0f;
   float _nearClipPlane = 0.3f;
   float _farClipPlane = 1000.0f;

@@ -6,31 +6,12 @@
 #include "engine/physics/collider.h"
 
 namespace {
-// Every water marker there is, in no order.
-std::vector<Water*>& AllWater() {
-  static std::vector<Water*> all;
-  return all;
-}
-
 // Room around each collider's bounds for the collision margin a ray may meet first.
 constexpr float kMargin = 0.1f;
 }  // namespace
 
-Water::Water() {
-  auto& all = AllWater();
-  _index = all.size();
-  all.push_back(this);
-}
-
-Water::~Water() {
-  auto& all = AllWater();
-  all[_index] = all.back();
-  all[_index]->_index = _index;
-  all.pop_back();
-}
-
 bool Water::MayLieBelow(engine::Vec3 from, float length) {
-  for (Water* water : AllWater()) {
+  for (Water* water : All()) {
     // Water does not move once a level is in place: its bounds are taken again only after its
     // object moved or a collider's shape changed, not for every body at every step.
     const uint64_t moves = water->transform().ChangeCount();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/instance_list.h"
 #include "engine/core/math.h"
 #include "engine/physics/bounds.h"
 
@@ -12,11 +13,8 @@ namespace engine {
 class Collider;
 }
 
-class Water final : public engine::Component {
+class Water final : public engine::Component, public engine::Listed<Water> {
  public:
-  Water();
-  ~Water() override;
-
   /// Whether the bounds of some water collider meet the line from `from` straight down for
   /// `length`. A ray along that line can hit water only then, so a dead body's look for water
   /// under it (every step, for every body) skips the ray when nothing says yes.
@@ -31,6 +29,5 @@ class Water final : public engine::Component {
     engine::Bounds bounds;
   };
 
-  size_t _index = 0;
   std::vector<KnownBounds> _known;  // one per enabled collider on this object, in component order
 };
