@@ -1,7 +1,6 @@
 #include "kits/sound/mixer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -20,10 +19,10 @@ class Mixer::Bank {
 
   const std::vector<float>& Samples(Cue cue) const {
     const auto i = static_cast<size_t>(cue);
-    std::call_once(_made[i], [this, cue, i] {
+    if (!_ready[i]) {
       _samples[i] = Synthesize(cue, _rate);
       _ready[i] = true;
-    });
+    }
     return _samples[i];
   }
 
@@ -38,9 +37,9 @@ class Mixer::Bank {
 
  private:
   int _rate;
-  mutable std::array<std::once_flag, kCueCount> _made;
+  // Made on the main thread only (the device is fed from there too).
   mutable std::array<std::vector<float>, kCueCount> _samples;
-  mutable std::array<std::atomic<bool>, kCueCount> _ready{};
+  mutable std::array<bool, kCueCount> _ready{};
   size_t _next = 0;  // PrepareNext's place
 };
 
