@@ -38,6 +38,7 @@ class Rigidbody;
 namespace detail {
 
 struct BodySlot;
+struct Followed;
 
 inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -106,6 +107,7 @@ struct BodySlot : Entry {
   bool queued = false;        // in Impl::dirtyBodies
   bool claimPending = true;   // new: colliders below it that joined before look for their body again
   size_t placedIndex = SIZE_MAX;  // in Impl::placed
+  Followed* followed = nullptr;   // its transform's, while placed
   bool teleport = true;  // the next pose set is a jump: no velocity from it
   uint64_t seenChange = UINT64_MAX;
   uint32_t builds = 0;  // how often the Bullet body was rebuilt (joints rebuild after it)
@@ -120,6 +122,8 @@ struct Followed : Transform::ChangeListener {
   std::vector<BodySlot*> bodies;
   bool queued = false;  // in Impl::movedList
   void TransformChanged(Transform& t) override;
+  /// Whether only `b` and solid parts of it sit on this transform.
+  bool OnlyPartsOf(const BodySlot& b) const;
 };
 
 struct PairState {
@@ -142,6 +146,15 @@ struct FreshPoint {
 /// Bullet decides which broadphase pairs to look at through this.
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+/// Bullet's pair cache, asked less. Every object's broadphase proxy carries its layers and the
+/// layers they collide with (AddToWorld), so that pairs the layers turn down (the dead among the
+/// living) go from the proxies alone. A moving object finds its overlaps again each time it
+/// leaves its box, most of them pairs that already exist: those are found in the cache without
+/// asking the filter again (Bullet would keep them whatever it said).
+struct PairCache : btHashedOverlappingPairCache {
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
 };
 
 /// A trigger exit decided while something was taken out; made once the taking out is done.
@@ -195,6 +208,8 @@ struct PhysicsWorld::Impl {
   /// Whether a body, or a trigger following one, is in the Bullet world.
   bool AnyMovableInWorld() const;
   void AddObject(detail::ColliderSlot& c);
+  /// Into the Bullet world, its proxy with its layers (PairCache).
+  void AddToWorld(detail::BodySlot& b);
   void RemoveColliderSlot(detail::ColliderSlot& c);
   void RemoveBodySlot(detail::BodySlot& b);
   void ApplyForces();
@@ -225,6 +240,8 @@ struct PhysicsWorld::Impl {
 
   // Queries (physics_queries.cpp).
   void RefreshBounds();
+  /// Boxes an active object anew in the broadphase where its shape left the box it has.
+  void Rebox(btCollisionObject& o);
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask, bool triggers);
   void OverlapSphere(Vec3 center, float radius, uint32_t mask, bool triggers, std::vector<Collider*>& out);
   std::vector<const detail::ColliderSlot*> overlapFound;  // reused by OverlapSphere
@@ -241,6 +258,7 @@ struct PhysicsWorld::Impl {
   PhysicsWorld& owner;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher;
+  detail::PairCache pairCache;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world;
@@ -263,6 +281,8 @@ struct PhysicsWorld::Impl {
   // since the last sync.
   std::unordered_map<const Transform*, std::unique_ptr<detail::Followed>> followed;
   std::vector<detail::Followed*> movedList;
+  // The transform a body's write-back moves, when nothing on it needs the sync to look at it.
+  const detail::Followed* quiet = nullptr;
   std::vector<detail::BodySlot*> floaters;  // floating: integrated by StepFloating
   std::vector<Rigidbody*> forced;           // with forces added since they were last applied
   // Reused from step to step.

@@ -48,7 +48,28 @@ bool Passes(const ColliderSlot& c, uint32_t mask, bool triggers) {
 void PhysicsWorld::Impl::RefreshBounds() {
   if (!boundsStale) return;
   boundsStale = false;
-  world.updateAabbs();  // the active objects only: static ones are boxed when they move
+  // The active objects only: static ones are boxed when they move.
+  btCollisionObjectArray& objects = world.getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i)
+    if (objects[i]->isActive()) Rebox(*objects[i]);
+}
+
+// Bullet boxes every active object anew at the start of each step, around where it is and where
+// it is heading, with the contact margin. Between steps a query needs no more than a box that
+// holds the shape (it tests each collider exactly): most moves stay inside the box they have,
+// a body that ends a step about where it was heading or one turning on its own axis, and those
+// leave the broadphase alone.
+void PhysicsWorld::Impl::Rebox(btCollisionObject& o) {
+  const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+  if (proxy == nullptr) return;
+  btVector3 lo, hi;
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+  const btVector3& haveLo = proxy->m_aabbMin;
+  const btVector3& haveHi = proxy->m_aabbMax;
+  if (lo.x() >= haveLo.x() && lo.y() >= haveLo.y() && lo.z() >= haveLo.z() && hi.x() <= haveHi.x() &&
+      hi.y() <= haveHi.y() && hi.z() <= haveHi.z())
+    return;
+  world.updateSingleAabb(&o);
 }
 
 bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask,

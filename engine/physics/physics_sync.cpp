@@ -90,9 +90,11 @@ void PhysicsWorld::Impl::SetPlaced(BodySlot& b, bool on) {
   if (on) {
     b.placedIndex = placed.size();
     placed.push_back(&b);
-    Follow(*b.transform).bodies.push_back(&b);
+    b.followed = &Follow(*b.transform);
+    b.followed->bodies.push_back(&b);
     return;
   }
+  b.followed = nullptr;
   Unfollow(*b.transform, nullptr, &b);
   BodySlot* last = placed.back();
   placed[b.placedIndex] = last;
@@ -110,9 +112,16 @@ void PhysicsWorld::Impl::QueueChanged(ColliderSlot& c) {
 }
 
 void detail::Followed::TransformChanged(Transform&) {
-  if (queued) return;
+  if (queued || world->quiet == this) return;
   queued = true;
   world->movedList.push_back(this);
+}
+
+bool detail::Followed::OnlyPartsOf(const BodySlot& b) const {
+  if (bodies.size() != 1 || bodies[0] != &b) return false;
+  for (const ColliderSlot* c : colliders)
+    if (!c->IsSolidPartOf(&b)) return false;
+  return true;
 }
 
 detail::Followed& PhysicsWorld::Impl::Follow(const Transform& t) {
@@ -319,7 +328,7 @@ void PhysicsWorld::Impl::SyncLayers() {
     } else if (c.body != nullptr && c.body->inWorld) {
       UpdateBits(*c.body);
       world.removeRigidBody(c.body->body.get());
-      world.addRigidBody(c.body->body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+      AddToWorld(*c.body);
       WakeAround(*c.body->body);
     }
   }
@@ -436,13 +445,14 @@ void PhysicsWorld::Impl::PlaceStandalone(ColliderSlot& c, const ShapeGeometry& g
   }
 }
 
-// A collider's own object into the Bullet world. Static ones are told apart in the broadphase's
-// filter bits too, so that two of them overlapping (a level's tiles, all of them) are turned
-// down from the broadphase's own record, before the pair filter looks further.
+// A collider's own object into the Bullet world. Static ones meet each other only as a level is
+// built or changed, and then mostly not at all (PlaceQueued); the pair filter turns them down.
 void PhysicsWorld::Impl::AddObject(ColliderSlot& c) {
-  const int group = c.movable ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::StaticFilter;
-  const int mask = c.movable ? btBroadphaseProxy::AllFilter : btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
-  world.addCollisionObject(c.object.get(), group, mask);
+  world.addCollisionObject(c.object.get(), static_cast<int>(c.layerBits), static_cast<int>(c.collideBits));
+}
+
+void PhysicsWorld::Impl::AddToWorld(BodySlot& b) {
+  world.addRigidBody(b.body.get(), static_cast<int>(b.layerBits), static_cast<int>(b.collideBits));
 }
 
 namespace {
@@ -621,9 +631,10 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
     }
     b.floating = floating;
   }
+  UpdateBits(b);
   if (!solids.empty()) {
     PlaceBody(b);
-    world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    AddToWorld(b);
     b.inWorld = true;
     TreeChanged();
   } else if (floating) {
@@ -636,7 +647,6 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
     b.body->forceActivationState(ACTIVE_TAG);
     b.body->activate(true);
   }
-  UpdateBits(b);
   b.structureDirty = false;
   ++b.builds;
   QueueJointsOf(b);
@@ -679,7 +689,7 @@ void PhysicsWorld::Impl::PlaceBody(BodySlot& b) {
     b.body->activate(true);
   }
   b.teleport = false;
-  if (b.inWorld) world.updateSingleAabb(b.body.get());
+  if (b.inWorld) Rebox(*b.body);
   b.seenChange = b.transform->ChangeCount();
 }
 
@@ -849,7 +859,11 @@ void PhysicsWorld::Impl::WriteBack() {
   for (BodySlot* b : moving) {
     const btTransform pose = b->body->getWorldTransform() * b->massFrame.inverse();
     Transform& t = MutableTransform(*b);
+    // The body and its parts on its own transform are brought up to date here: the sync need
+    // not look at that transform for this move (what sits below it, it still does).
+    quiet = !b->teleport && b->followed != nullptr && b->followed->OnlyPartsOf(*b) ? b->followed : nullptr;
     t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    quiet = nullptr;
     b->seenChange = t.ChangeCount();
     for (ColliderSlot* c : b->colliders)
       if (!c->builtTrigger) c->seenChange = c->transform->ChangeCount();

@@ -41,20 +41,27 @@ bool SameBody(const Entry* a, const Entry* b) {
   return x != nullptr && x == bodyOf(b);
 }
 
+// The layers, from the proxies (which carry their Entry's bits).
+bool LayersMeet(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1) {
+  return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
+         (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
+}
+
 }  // namespace
 
+btBroadphasePair* detail::PairCache::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+  if (!LayersMeet(p0, p1)) return nullptr;
+  if (btBroadphasePair* known = findPair(p0, p1)) return known;
+  return btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
+}
+
 bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-  // Static with static, from the proxies alone (Impl::AddObject).
-  if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
-      (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
-    return false;
+  if (!LayersMeet(p0, p1)) return false;
   const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
   const auto* a = static_cast<const Entry*>(o0->getUserPointer());
   const auto* b = static_cast<const Entry*>(o1->getUserPointer());
   if (a == nullptr || b == nullptr) return false;
-  // The layers first: most pairs a crowd makes are decided there (the dead among the living).
-  if ((a->layerBits & b->collideBits) == 0 || (b->layerBits & a->collideBits) == 0) return false;
   if (!a->movable && !b->movable) return false;  // static with static
   // Without a dynamic body on either side only a trigger makes the pair worth looking at.
   if (!a->dynamic && !b->dynamic && !a->trigger && !b->trigger) return false;
@@ -72,7 +79,11 @@ static btDefaultCollisionConstructionInfo SmallPools() {
 }
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o)
-    : owner(o), config(SmallPools()), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+    : owner(o),
+      config(SmallPools()),
+      dispatcher(&config),
+      broadphase(&pairCache),
+      world(&dispatcher, &broadphase, &solver, &config) {
   world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
   world.setForceUpdateAllAabbs(false);  // static objects are updated when they move
   world.getPairCache()->setOverlapFilterCallback(&filter);

@@ -1,6 +1,7 @@
 // Ray casts: layer masks, maximum length, triggers, shapes, and seeing colliders at their
 // current pose.
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -319,4 +320,39 @@ TEST_F(PhysicsTest, QueriesSeeALayerChangedSinceTheLastStep) {
     EXPECT_FALSE(hits({3, 0, 0}, before));
     EXPECT_TRUE(hits({3, 0, 0}, after));
   }
+}
+
+// The broadphase keeps each body's box from the start of the step (around where it was and where
+// it was heading); a body knocked off its course ends the step outside it, and a body turned by
+// hand between steps may stick out of the box it had. Queries find both where they are.
+TEST_F(PhysicsTest, QueriesFindBodiesOutsideTheBoxesTheyHadBefore) {
+  World().SetGravity(kVecZero);
+  Rigidbody& struck = Ball("struck", {0, 0, 0});
+  Rigidbody& striker = Ball("striker", {-1.1f, 0, 0});
+  striker.SetVelocity({30, 0, 0});
+  RaycastHit hit;
+  bool moved = false;
+  for (int i = 0; i < 5; ++i) {
+    Steps(1);
+    // Near its leading edge, which leaves the old box first.
+    const Vec3 at = struck.transform().Position();
+    moved = moved || at.x > 0.3f;
+    ASSERT_TRUE(Physics::Raycast(at + Vec3(0.45f, 5, 0), kVecDown, hit, 10.0f)) << "step " << i;
+    EXPECT_EQ(hit.collider->gameObject().Name(), "struck") << "step " << i;
+    EXPECT_NEAR(hit.point.y, at.y + std::sqrt(0.5f * 0.5f - 0.45f * 0.45f), 1e-3f);
+  }
+  EXPECT_TRUE(moved) << "the striker never reached the ball";
+
+  // An upright capsule laid down by hand reaches 1.5 from its centre along x, far out of the box
+  // it had standing.
+  GameObject& pole = Object("pole", {0, 0, 20});
+  auto& capsule = pole.AddComponent<CapsuleCollider>();
+  capsule.SetRadius(0.2f);
+  capsule.SetHeight(3.0f);
+  pole.AddComponent<Rigidbody>();
+  Steps(1);
+  EXPECT_FALSE(Physics::Raycast({1.2f, 5, 20}, kVecDown, hit, 10.0f));
+  pole.transform().SetRotation(Quat(glm::radians(Vec3(0, 0, 90))));
+  ASSERT_TRUE(Physics::Raycast({1.2f, 5, 20}, kVecDown, hit, 10.0f));
+  EXPECT_EQ(hit.collider, &capsule);
 }
