@@ -1,6 +1,7 @@
 // Contact pairs after each step, and the enter / exit calls to ContactReceiver components.
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
@@ -75,6 +76,23 @@ detail::ColliderSlot* PhysicsWorld::Impl::SlotOf(const btCollisionObject* o, int
     return static_cast<ColliderSlot*>(compound->getChildShape(childIndex)->getUserPointer());
   }
   return static_cast<ColliderSlot*>(s->getUserPointer());
+}
+
+void PhysicsWorld::Impl::ManifoldTouches(const btPersistentManifold* m) {
+  if (!touchingAt.emplace(m, touching.size()).second) return;
+  touching.push_back(m);
+}
+
+void PhysicsWorld::Impl::ManifoldParts(const btPersistentManifold* m) {
+  auto it = touchingAt.find(m);
+  if (it == touchingAt.end()) return;
+  const size_t i = it->second;
+  touchingAt.erase(it);
+  if (i + 1 != touching.size()) {
+    touching[i] = touching.back();
+    touchingAt[touching[i]] = i;
+  }
+  touching.pop_back();
 }
 
 void PhysicsWorld::Impl::ErasePair(uint64_t key) {
@@ -174,11 +192,13 @@ void PhysicsWorld::Impl::GatherPairs(int64_t step) {
     const auto* e = static_cast<const Entry*>(o->getUserPointer());
     return e == nullptr || e->type == Entry::Type::Collider || !o->getCollisionShape()->isCompound();
   };
-  const int manifolds = dispatcher.getNumManifolds();
-  for (int i = 0; i < manifolds; ++i) {
-    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+#ifndef NDEBUG
+  int holding = 0;
+  for (int i = 0; i < dispatcher.getNumManifolds(); ++i) holding += dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0;
+  assert(static_cast<size_t>(holding) == touching.size() && "a manifold gained or lost points unseen");
+#endif
+  for (const btPersistentManifold* m : touching) {
     const int count = m->getNumContacts();
-    if (count == 0) continue;
     if (single(m->getBody0()) && single(m->getBody1())) {
       ColliderSlot* c0 = SlotOf(m->getBody0(), 0);
       ColliderSlot* c1 = SlotOf(m->getBody1(), 0);

@@ -50,6 +50,7 @@ struct Entry {
   enum class Type : uint8_t { Collider, Body };
   explicit Entry(Type t) : type(t) {}
   Type type;
+  PhysicsWorld::Impl* world = nullptr;  // the world it takes part in
   uint32_t layerBits = 0;    // the layers of the colliders in this object
   uint32_t collideBits = 0;  // the layers those collide with
   bool movable = false;      // a body, or a trigger that follows one
@@ -235,6 +236,9 @@ struct PhysicsWorld::Impl {
   /// when `toOwnSide`).
   void EndPairsOf(detail::ColliderSlot& c, bool toOwnSide);
   void ErasePair(uint64_t key);
+  /// Bullet's calls when a contact manifold gains its first point and loses its last.
+  void ManifoldTouches(const btPersistentManifold* m);
+  void ManifoldParts(const btPersistentManifold* m);
   void FlushExits();
   detail::ColliderSlot* SlotOf(const btCollisionObject* o, int childIndex) const;
 
@@ -304,6 +308,13 @@ struct PhysicsWorld::Impl {
   std::vector<detail::FreshPoint> freshPoints;  // sorted by pair, then order, for the enter calls
   Collision enterToA, enterToB;                 // reused by CallEnters
   std::vector<detail::ExitCall> pendingExits;
+  // The contact manifolds that hold points, in the order they came (a crowd's are mostly empty:
+  // boxes that overlap, shapes that do not touch), each with its place in the list.
+  std::vector<const btPersistentManifold*> touching;
+  std::unordered_map<const btPersistentManifold*, size_t, std::hash<const btPersistentManifold*>,
+                     std::equal_to<const btPersistentManifold*>,
+                     RecyclingAllocator<std::pair<const btPersistentManifold* const, size_t>>>
+      touchingAt;
 
   uint32_t collide[kLayerCount];
   uint32_t nextSerial = 1;

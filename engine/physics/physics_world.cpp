@@ -47,6 +47,19 @@ bool LayersMeet(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1) {
          (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
 }
 
+PhysicsWorld::Impl* WorldOf(const btPersistentManifold* m) {
+  const auto* e = static_cast<const Entry*>(m->getBody0()->getUserPointer());
+  return e != nullptr ? e->world : nullptr;
+}
+
+void ManifoldStarted(btPersistentManifold* const& m) {
+  if (PhysicsWorld::Impl* w = WorldOf(m)) w->ManifoldTouches(m);
+}
+
+void ManifoldEnded(btPersistentManifold* const& m) {
+  if (PhysicsWorld::Impl* w = WorldOf(m)) w->ManifoldParts(m);
+}
+
 }  // namespace
 
 btBroadphasePair* detail::PairCache::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
@@ -90,6 +103,10 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
   for (uint32_t& row : collide) row = ~0u;
   gCompoundChildShapePairCallback = &ChildPairAllowed;
   gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
+  // For every world there is: objects of ours point to their entry, which knows its world;
+  // other objects (a bare Bullet world's) point to nothing.
+  gContactStartedCallback = &ManifoldStarted;
+  gContactEndedCallback = &ManifoldEnded;
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -218,6 +235,7 @@ void PhysicsWorld::AddCollider(Collider& collider, bool untilEnabled) {
     return;
   }
   auto slot = std::make_unique<ColliderSlot>();
+  slot->world = &w;
   slot->collider = &collider;
   slot->transform = &collider.transform();
   slot->serial = w.nextSerial++;
@@ -256,6 +274,7 @@ void PhysicsWorld::AddBody(Rigidbody& body, bool untilEnabled) {
     return;
   }
   auto slot = std::make_unique<BodySlot>();
+  slot->world = &w;
   slot->rigidbody = &body;
   slot->component = &body;
   slot->transform = &body.transform();
@@ -300,6 +319,7 @@ void PhysicsWorld::AddMotor(CharacterMotor& motor) {
   Impl& w = *_impl;
   if (motor.bodySlot != nullptr) return;
   auto slot = std::make_unique<BodySlot>();
+  slot->world = &w;
   slot->motor = &motor;
   slot->component = &motor;
   slot->transform = &motor.transform();
