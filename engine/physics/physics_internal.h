@@ -61,6 +61,7 @@ struct Entry {
 struct ColliderSlot : Entry {
   ColliderSlot() : Entry(Type::Collider) {}
   Collider* collider = nullptr;
+  const GameObject* gameObject = nullptr;  // the collider's, read for its layer
   const Transform* transform = nullptr;
   uint32_t serial = 0;
   size_t index = 0;          // in Impl::colliders

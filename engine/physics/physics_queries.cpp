@@ -37,7 +37,7 @@ void ForEachCollider(const btBroadphaseProxy* proxy, Fn&& test) {
 
 bool Passes(const ColliderSlot& c, uint32_t mask, bool triggers) {
   if (c.builtTrigger && !triggers) return false;
-  if ((mask & (1u << c.collider->gameObject().Layer())) == 0) return false;
+  if ((mask & (1u << c.gameObject->Layer())) == 0) return false;
   // One that joined at Awake and was disabled before its OnEnable is not there any more; the
   // next step takes it out (a query does not look through every such collider).
   return !c.untilEnabled || c.collider->IsActiveAndEnabled();

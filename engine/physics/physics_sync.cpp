@@ -65,7 +65,8 @@ float BulletDamping(float drag) {
   return std::clamp(1.0f - std::pow(1.0f + std::max(0.0f, drag) * dt, -1.0f / dt), 0.0f, 1.0f);
 }
 
-Transform& MutableTransform(const BodySlot& b) { return b.component->transform(); }
+// The slot keeps its object's transform as read-only; the write-back is what moves it.
+Transform& MutableTransform(const BodySlot& b) { return const_cast<Transform&>(*b.transform); }
 
 }  // namespace
 
@@ -250,7 +251,7 @@ void PhysicsWorld::Impl::SyncColliders() {
 void PhysicsWorld::Impl::SyncCollider(ColliderSlot& c) {
   const ShapeGeometry g = c.collider->Geometry();
   if (c.layer < 0) {
-    c.layer = c.collider->gameObject().Layer();
+    c.layer = c.gameObject->Layer();
     c.layerBits = 1u << c.layer;
     c.collideBits = collide[c.layer];
   }
@@ -313,7 +314,7 @@ void PhysicsWorld::Impl::SyncJoints() {
 void PhysicsWorld::Impl::SyncLayers() {
   for (auto& owned : colliders) {
     ColliderSlot& c = *owned;
-    const int layer = c.collider->gameObject().Layer();
+    const int layer = c.gameObject->Layer();
     if (layer == c.layer && !matrixChanged) continue;
     c.layer = layer;
     c.layerBits = 1u << layer;

@@ -237,6 +237,7 @@ void PhysicsWorld::AddCollider(Collider& collider, bool untilEnabled) {
   auto slot = std::make_unique<ColliderSlot>();
   slot->world = &w;
   slot->collider = &collider;
+  slot->gameObject = &collider.gameObject();
   slot->transform = &collider.transform();
   slot->serial = w.nextSerial++;
   slot->index = w.colliders.size();
