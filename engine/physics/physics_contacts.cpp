@@ -27,6 +27,22 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
   return (static_cast<uint64_t>(a) << 32) | b;
 }
 
+// Whether a touch between the two is reported: not parts of one body, and a trigger or a dynamic
+// body on one side.
+bool Reported(const ColliderSlot* c0, const ColliderSlot* c1) {
+  if (c0 == nullptr || c1 == nullptr || c0 == c1) return false;
+  if (c0->body != nullptr && c0->body == c1->body) return false;
+  const bool trigger = c0->builtTrigger || c1->builtTrigger;
+  const bool dynamicSide = (c0->body != nullptr && c0->body->dynamic) || (c1->body != nullptr && c1->body->dynamic);
+  return trigger || dynamicSide;
+}
+
+// Whether every point of an object's manifolds is on the same collider (not a compound).
+bool Single(const btCollisionObject* o) {
+  const auto* e = static_cast<const Entry*>(o->getUserPointer());
+  return e == nullptr || e->type == Entry::Type::Collider || !o->getCollisionShape()->isCompound();
+}
+
 Handle<GameObject> BodyObject(const ColliderSlot* c) {
   return c->body != nullptr ? Handle<GameObject>(&c->body->component->gameObject()) : Handle<GameObject>();
 }
@@ -80,7 +96,15 @@ detail::ColliderSlot* PhysicsWorld::Impl::SlotOf(const btCollisionObject* o, int
 
 void PhysicsWorld::Impl::ManifoldTouches(const btPersistentManifold* m) {
   if (!touchingAt.emplace(m, touching.size()).second) return;
-  touching.push_back(m);
+  Touching t;
+  t.manifold = m;
+  t.single = Single(m->getBody0()) && Single(m->getBody1());
+  if (t.single) {
+    t.c0 = SlotOf(m->getBody0(), 0);
+    t.c1 = SlotOf(m->getBody1(), 0);
+    if (Reported(t.c0, t.c1)) t.key = PairKey(t.c0->serial, t.c1->serial);
+  }
+  touching.push_back(t);
 }
 
 void PhysicsWorld::Impl::ManifoldParts(const btPersistentManifold* m) {
@@ -90,7 +114,7 @@ void PhysicsWorld::Impl::ManifoldParts(const btPersistentManifold* m) {
   touchingAt.erase(it);
   if (i + 1 != touching.size()) {
     touching[i] = touching.back();
-    touchingAt[touching[i]] = i;
+    touchingAt[touching[i].manifold] = i;
   }
   touching.pop_back();
 }
@@ -156,11 +180,8 @@ void PhysicsWorld::Impl::GatherPairs(int64_t step) {
     PairState* p = known.pair;
     uint64_t key = known.key;
     if (p == nullptr) {
-      if (c0 == nullptr || c1 == nullptr || c0 == c1) return;
-      if (c0->body != nullptr && c0->body == c1->body) return;  // parts of one body
+      if (!Reported(c0, c1)) return;
       const bool trigger = c0->builtTrigger || c1->builtTrigger;
-      const bool dynamicSide = (c0->body != nullptr && c0->body->dynamic) || (c1->body != nullptr && c1->body->dynamic);
-      if (!trigger && !dynamicSide) return;
       key = PairKey(c0->serial, c1->serial);
       auto it = pairs.find(key);
       if (it == pairs.end()) {
@@ -187,25 +208,31 @@ void PhysicsWorld::Impl::GatherPairs(int64_t step) {
     }
     known = {p, key};
   };
-  // Whether every point of an object's manifolds is on the same collider (not a compound).
-  auto single = [](const btCollisionObject* o) {
-    const auto* e = static_cast<const Entry*>(o->getUserPointer());
-    return e == nullptr || e->type == Entry::Type::Collider || !o->getCollisionShape()->isCompound();
-  };
 #ifndef NDEBUG
   int holding = 0;
   for (int i = 0; i < dispatcher.getNumManifolds(); ++i) holding += dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0;
   assert(static_cast<size_t>(holding) == touching.size() && "a manifold gained or lost points unseen");
+  for (const Touching& t : touching) {
+    const btPersistentManifold* m = t.manifold;
+    assert(t.single == (Single(m->getBody0()) && Single(m->getBody1())));
+    assert(!t.single || (t.c0 == SlotOf(m->getBody0(), 0) && t.c1 == SlotOf(m->getBody1(), 0)));
+    assert(!t.single || (t.key != 0) == Reported(t.c0, t.c1));
+  }
 #endif
-  for (const btPersistentManifold* m : touching) {
-    const int count = m->getNumContacts();
-    if (single(m->getBody0()) && single(m->getBody1())) {
-      ColliderSlot* c0 = SlotOf(m->getBody0(), 0);
-      ColliderSlot* c1 = SlotOf(m->getBody1(), 0);
+  for (const Touching& t : touching) {
+    const btPersistentManifold* m = t.manifold;
+    if (t.single) {
+      if (t.key == 0) continue;
+      // A pair that began before this step only needs to know it still touches.
+      if (auto it = pairs.find(t.key); it != pairs.end() && !it->second.fresh) {
+        it->second.seenStep = step;
+        continue;
+      }
       Known known;
-      for (int j = 0; j < count; ++j) take(c0, c1, m->getContactPoint(j), known);
+      for (int j = 0; j < m->getNumContacts(); ++j) take(t.c0, t.c1, m->getContactPoint(j), known);
       continue;
     }
+    const int count = m->getNumContacts();
     for (int j = 0; j < count; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       Known known;

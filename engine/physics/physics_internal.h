@@ -310,8 +310,18 @@ struct PhysicsWorld::Impl {
   Collision enterToA, enterToB;                 // reused by CallEnters
   std::vector<detail::ExitCall> pendingExits;
   // The contact manifolds that hold points, in the order they came (a crowd's are mostly empty:
-  // boxes that overlap, shapes that do not touch), each with its place in the list.
-  std::vector<const btPersistentManifold*> touching;
+  // boxes that overlap, shapes that do not touch), each with its place in the list. A manifold
+  // between two single colliders keeps them and their pair's key (0: not a pair we report), as
+  // they were when it began: a change of either takes its object out of the Bullet world, and
+  // the manifold with it.
+  struct Touching {
+    const btPersistentManifold* manifold = nullptr;
+    bool single = false;
+    detail::ColliderSlot* c0 = nullptr;
+    detail::ColliderSlot* c1 = nullptr;
+    uint64_t key = 0;
+  };
+  std::vector<Touching> touching;
   std::unordered_map<const btPersistentManifold*, size_t, std::hash<const btPersistentManifold*>,
                      std::equal_to<const btPersistentManifold*>,
                      RecyclingAllocator<std::pair<const btPersistentManifold* const, size_t>>>
