@@ -51,6 +51,9 @@ struct Entry {
   explicit Entry(Type t) : type(t) {}
   Type type;
   PhysicsWorld::Impl* world = nullptr;  // the world it takes part in
+  // The object whose layer is that of every solid collider here (a collider's own, a body's
+  // one part), or null: queries mask it out from here.
+  const GameObject* layerObject = nullptr;
   uint32_t layerBits = 0;    // the layers of the colliders in this object
   uint32_t collideBits = 0;  // the layers those collide with
   bool movable = false;      // a body, or a trigger that follows one

@@ -21,12 +21,14 @@ using detail::ToBt;
 namespace {
 
 // Calls `test` for each collider that belongs to the Bullet object of a broadphase proxy:
-// a collider's own object holds one, a body's holds its solid parts.
+// a collider's own object holds one, a body's holds its solid parts. Those of an object on one
+// layer outside `mask` are left out at once (most of what a crowd's feet rays meet).
 template <class Fn>
-void ForEachCollider(const btBroadphaseProxy* proxy, Fn&& test) {
+void ForEachCollider(const btBroadphaseProxy* proxy, uint32_t mask, Fn&& test) {
   const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
   const auto* e = static_cast<const Entry*>(o->getUserPointer());
   if (e == nullptr) return;
+  if (e->layerObject != nullptr && (mask & (1u << e->layerObject->Layer())) == 0) return;
   if (e->type == Entry::Type::Collider) {
     test(*static_cast<ColliderSlot*>(const_cast<Entry*>(e)));
     return;
@@ -91,7 +93,7 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
     const ColliderSlot* bestSlot = nullptr;
 
     bool process(const btBroadphaseProxy* proxy) override {
-      ForEachCollider(proxy, [&](ColliderSlot& c) {
+      ForEachCollider(proxy, mask, [&](ColliderSlot& c) {
         if (!Passes(c, mask, triggers)) return;
         const auto h = c.collider->Geometry().Raycast(origin, dir, reach);
         if (!h) return;
@@ -137,7 +139,7 @@ void PhysicsWorld::Impl::OverlapSphere(Vec3 center, float radius, uint32_t mask,
     bool triggers;
     std::vector<const ColliderSlot*>* found;
     bool process(const btBroadphaseProxy* proxy) override {
-      ForEachCollider(proxy, [&](ColliderSlot& c) {
+      ForEachCollider(proxy, mask, [&](ColliderSlot& c) {
         if (Passes(c, mask, triggers) && c.collider->Geometry().OverlapsSphere(center, radius)) found->push_back(&c);
       });
       return true;

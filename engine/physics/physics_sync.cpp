@@ -567,6 +567,7 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   for (ColliderSlot* c : b.colliders)
     if (c->shape && !c->builtTrigger) solids.push_back(c);
 
+  b.layerObject = solids.size() == 1 ? solids[0]->gameObject : nullptr;
   btCollisionShape* shape = nullptr;
   std::unique_ptr<btCompoundShape> compound;
   if (solids.empty()) {

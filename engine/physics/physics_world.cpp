@@ -238,6 +238,7 @@ void PhysicsWorld::AddCollider(Collider& collider, bool untilEnabled) {
   slot->world = &w;
   slot->collider = &collider;
   slot->gameObject = &collider.gameObject();
+  slot->layerObject = slot->gameObject;
   slot->transform = &collider.transform();
   slot->serial = w.nextSerial++;
   slot->index = w.colliders.size();

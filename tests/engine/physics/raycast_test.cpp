@@ -356,3 +356,25 @@ TEST_F(PhysicsTest, QueriesFindBodiesOutsideTheBoxesTheyHadBefore) {
   ASSERT_TRUE(Physics::Raycast({1.2f, 5, 20}, kVecDown, hit, 10.0f));
   EXPECT_EQ(hit.collider, &capsule);
 }
+
+// A body whose parts sit on different layers is masked part by part; a body of one part, by
+// that part's layer as it is now.
+TEST_F(PhysicsTest, BodiesAreMaskedByTheLayersOfTheirParts) {
+  GameObject& two = Object("two", {0, 0, 10});
+  two.AddComponent<Rigidbody>().SetUseGravity(false);
+  Object("near", {0, 0, 9}, 7, &two.transform()).AddComponent<BoxCollider>();
+  Object("far", {0, 0, 11}, 11, &two.transform()).AddComponent<BoxCollider>();
+  GameObject& one = Object("one", {5, 0, 10}, 7);
+  one.AddComponent<SphereCollider>();
+  one.AddComponent<Rigidbody>().SetUseGravity(false);
+  Steps(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(kVecZero, kVecForward, hit, 100.0f, 1 << 11));
+  EXPECT_EQ(hit.gameObject().Name(), "far");
+  ASSERT_TRUE(Physics::Raycast(kVecZero, kVecForward, hit, 100.0f, 1 << 7));
+  EXPECT_EQ(hit.gameObject().Name(), "near");
+  EXPECT_FALSE(Physics::Raycast({5, 0, 0}, kVecForward, hit, 100.0f, 1 << 11));
+  one.SetLayer(11);
+  ASSERT_TRUE(Physics::Raycast({5, 0, 0}, kVecForward, hit, 100.0f, 1 << 11));
+  EXPECT_EQ(hit.gameObject().Name(), "one");
+}
