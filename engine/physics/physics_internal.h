@@ -102,6 +102,7 @@ struct BodySlot : Entry {
   std::unique_ptr<btCollisionShape> placeholder;  // for a body without solid colliders
   std::vector<ColliderSlot*> colliders;           // every collider that belongs to it
   btTransform massFrame = btTransform::getIdentity();  // the Bullet body's frame in the object's
+  btTransform objectFrame = btTransform::getIdentity();  // its inverse, for the write-back
   bool inWorld = false;
   // Without a solid collider a body stays out of the Bullet world: a kinematic one is left
   // alone, a dynamic one ("floating") falls, integrated by the world itself.
@@ -127,8 +128,6 @@ struct Followed : Transform::ChangeListener {
   std::vector<BodySlot*> bodies;
   bool queued = false;  // in Impl::movedList
   void TransformChanged(Transform& t) override;
-  /// Whether only `b` and solid parts of it sit on this transform.
-  bool OnlyPartsOf(const BodySlot& b) const;
 };
 
 struct PairState {

@@ -118,13 +118,6 @@ void detail::Followed::TransformChanged(Transform&) {
   world->movedList.push_back(this);
 }
 
-bool detail::Followed::OnlyPartsOf(const BodySlot& b) const {
-  if (bodies.size() != 1 || bodies[0] != &b) return false;
-  for (const ColliderSlot* c : colliders)
-    if (!c->IsSolidPartOf(&b)) return false;
-  return true;
-}
-
 detail::Followed& PhysicsWorld::Impl::Follow(const Transform& t) {
   auto& entry = followed[&t];
   if (!entry) {
@@ -593,6 +586,7 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
     for (ColliderSlot* c : solids) compound->addChildShape(toMass * c->localPose, c->shape.get());
     shape = compound.get();
   }
+  b.objectFrame = b.massFrame.inverse();
 
   const bool kinematic = b.rigidbody != nullptr ? b.rigidbody->IsKinematic() : true;
   const float mass = kinematic ? 0.0f : std::max(b.rigidbody->Mass(), 1e-7f);
@@ -859,11 +853,15 @@ void PhysicsWorld::Impl::WriteBack() {
     moving.swap(ordered);
   }
   for (BodySlot* b : moving) {
-    const btTransform pose = b->body->getWorldTransform() * b->massFrame.inverse();
+    const btTransform pose = b->body->getWorldTransform() * b->objectFrame;
     Transform& t = MutableTransform(*b);
     // The body and its parts on its own transform are brought up to date here: the sync need
-    // not look at that transform for this move (what sits below it, it still does).
-    quiet = !b->teleport && b->followed != nullptr && b->followed->OnlyPartsOf(*b) ? b->followed : nullptr;
+    // not look at that transform for this move when nothing else sits on it (what sits below
+    // it, it still does). Every collider on a body's transform is the body's.
+    size_t solidsHere = 0;
+    for (const ColliderSlot* c : b->colliders) solidsHere += c->transform == b->transform && !c->builtTrigger;
+    const detail::Followed* f = b->followed;
+    quiet = !b->teleport && f != nullptr && f->bodies.size() == 1 && f->colliders.size() == solidsHere ? f : nullptr;
     t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
     quiet = nullptr;
     b->seenChange = t.ChangeCount();
