@@ -71,8 +71,46 @@ Status Animator::SetController(std::shared_ptr<const AnimatorController> control
     return s;
   }
   _controller = std::move(controller);
+  IndexTransitions();
   ResetToDefaults();
   return Status::Success();
+}
+
+void Animator::IndexTransitions() {
+  const auto& states = _controller->states;
+  const auto& transitions = _controller->transitions;
+  _tried.clear();
+  _triedStart.clear();
+  for (const auto& state : states) {
+    _triedStart.push_back(static_cast<uint32_t>(_tried.size()));
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t i = 0; i < transitions.size(); ++i) {
+        const AnimatorTransition& t = transitions[i];
+        if (pass == 0 ? t.from.empty() && t.to != state.name : t.from == state.name)
+          _tried.push_back(static_cast<uint32_t>(i));
+      }
+  }
+  _triedStart.push_back(static_cast<uint32_t>(_tried.size()));
+  _transitionTo.clear();
+  _conditionParams.clear();
+  _conditionStart.clear();
+  for (const auto& t : transitions) {
+    // The last state of that name, as a search by name would find it; the first state if none.
+    int to = 0;
+    for (size_t i = 0; i < states.size(); ++i)
+      if (states[i].name == t.to) to = static_cast<int>(i);
+    _transitionTo.push_back(to);
+    _conditionStart.push_back(static_cast<uint32_t>(_conditionParams.size()));
+    for (const auto& c : t.conditions) {
+      // The parameters are made in the controller's order (ResetToDefaults): the first with the id.
+      const int id = StringToHash(c.parameter);
+      int index = -1;
+      for (size_t p = 0; p < _controller->parameters.size() && index < 0; ++p)
+        if (StringToHash(_controller->parameters[p].name) == id) index = static_cast<int>(p);
+      _conditionParams.push_back(index);
+    }
+  }
+  _conditionStart.push_back(static_cast<uint32_t>(_conditionParams.size()));
 }
 
 void Animator::ResetToDefaults() {
@@ -195,12 +233,13 @@ double Animator::Speed(const AnimatorState& state) const {
   return std::max(0.0, speed);
 }
 
-bool Animator::ConditionsHold(const AnimatorTransition& t) const {
+bool Animator::ConditionsHold(size_t transition) const {
+  const AnimatorTransition& t = _controller->transitions[transition];
+  const int* param = _conditionParams.data() + _conditionStart[transition];
   for (const auto& c : t.conditions) {
-    const int id = StringToHash(c.parameter);
-    auto it = std::find_if(_params.begin(), _params.end(), [id](const Param& p) { return p.id == id; });
-    if (it == _params.end()) return false;
-    const float v = it->value;
+    const int index = *param++;
+    if (index < 0) return false;
+    const float v = _params[static_cast<size_t>(index)].value;
     bool holds = false;
     switch (c.mode) {
       case ConditionMode::If:
@@ -240,24 +279,24 @@ bool Animator::ExitTimeReached(const Playback& pb, float exitTime) const {
 }
 
 void Animator::TryTransitions() {
-  const std::string& current = _current.state->name;
-  for (int pass = 0; pass < 2; ++pass)
-    for (const auto& t : _controller->transitions) {
-      if (pass == 0 ? !t.from.empty() || t.to == current : t.from != current) continue;
-      if (t.hasExitTime && !ExitTimeReached(_current, t.exitTime)) continue;
-      if (!ConditionsHold(t)) continue;
-      for (const auto& c : t.conditions)
-        for (auto& p : _params)
-          if (p.type == AnimatorParameterType::Trigger && p.name == c.parameter) p.value = 0.0f;
-      StartTransition(t);
-      return;
-    }
+  // From any state first (never into the current one), then from the current one.
+  const auto s = static_cast<size_t>(_current.stateIndex);
+  for (uint32_t k = _triedStart[s]; k < _triedStart[s + 1]; ++k) {
+    const size_t i = _tried[k];
+    const AnimatorTransition& t = _controller->transitions[i];
+    if (t.hasExitTime && !ExitTimeReached(_current, t.exitTime)) continue;
+    if (!ConditionsHold(i)) continue;
+    for (const auto& c : t.conditions)
+      for (auto& p : _params)
+        if (p.type == AnimatorParameterType::Trigger && p.name == c.parameter) p.value = 0.0f;
+    StartTransition(i);
+    return;
+  }
 }
 
-void Animator::StartTransition(const AnimatorTransition& t) {
-  int index = 0;
-  for (size_t i = 0; i < _controller->states.size(); ++i)
-    if (_controller->states[i].name == t.to) index = static_cast<int>(i);
+void Animator::StartTransition(size_t transition) {
+  const AnimatorTransition& t = _controller->transitions[transition];
+  const int index = _transitionTo[transition];
   if (t.duration <= 0.0f) {
     _current = Enter(index, 0.0);
     return;

@@ -124,15 +124,17 @@ class Animator : public Component {
   };
 
   void ResetToDefaults();
+  /// The controller's names resolved once to indices, for the step's transition checks.
+  void IndexTransitions();
   Param* FindParam(int id, AnimatorParameterType type, const char* operation);
   const Param* FindParam(int id, AnimatorParameterType type, const char* operation) const;
   void WarnOnce(int id, const std::string& message) const;
   Playback Enter(int stateIndex, double time) const;
   double Speed(const AnimatorState& state) const;
   void TryTransitions();
-  bool ConditionsHold(const AnimatorTransition& transition) const;
+  bool ConditionsHold(size_t transition) const;
   bool ExitTimeReached(const Playback& playback, float exitTime) const;
-  void StartTransition(const AnimatorTransition& transition);
+  void StartTransition(size_t transition);
   /// Fires the events between the last two times of `playback`. False when an event handler
   /// replaced the state, disabled or destroyed the animator: the step must stop there.
   bool FireEvents(Playback& playback, uint64_t serial);
@@ -143,6 +145,15 @@ class Animator : public Component {
 
   std::shared_ptr<const AnimatorController> _controller;
   std::vector<Param> _params;
+  // For each state, the transitions it may take, in the order they are tried (from any state,
+  // then from it): _tried[_triedStart[s]] up to _tried[_triedStart[s + 1]].
+  std::vector<uint32_t> _tried;
+  std::vector<uint32_t> _triedStart;
+  std::vector<int> _transitionTo;  // each transition's target state
+  // Each transition's conditions' parameters, as indices into _params (-1: none has that id):
+  // _conditionParams[_conditionStart[t] + c].
+  std::vector<int> _conditionParams;
+  std::vector<uint32_t> _conditionStart;
   // For each state, for each binding: the curves of that part in the state's clip, or null.
   std::vector<std::vector<const PartCurves*>> _curves;
   std::vector<Binding> _bindings;

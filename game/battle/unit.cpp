@@ -150,22 +150,26 @@ std::optional<int> Unit::DamageFor(const IDamageable& enemy) const {
 
 void Unit::Update() {
   engine::Transform& t = transform();
-  // Upright (heading kept, tilt removed), then facing a living target. Only the last of the two
-  // turns shows, so the pose is written once.
-  engine::Quat rotation = engine::Euler(0.0f, t.EulerAngles().y, 0.0f);
-  if (t.Position().y < kFallLimit) {
+  const Vec3 position = t.Position();
+  if (position.y < kFallLimit) {
     Die();
     engine::DestroyImmediate(gameObject());
     return;
   }
+  // Upright (heading kept, tilt removed), then facing a living target. Only the last of the two
+  // turns shows, so the pose is written once, and the upright one is worked out only when no
+  // target turns the unit.
   if (IDamageable* target = _enemy.Get(); target != nullptr && target->IsAlive()) {
     // Facing the target about the vertical only: a unit on a bridge end looking down at a
     // tower's foot would otherwise lean its body into the tower and stick there.
-    Vec3 toward = target->Transform().Position() - t.Position();
+    Vec3 toward = target->Transform().Position() - position;
     toward.y = 0.0f;
-    if (glm::length(toward) > 1e-5f) rotation = engine::LookRotation(toward, engine::kVecUp);
+    if (glm::length(toward) > 1e-5f) {
+      SetRotationIfChanged(t, engine::LookRotation(toward, engine::kVecUp));
+      return;
+    }
   }
-  SetRotationIfChanged(t, rotation);
+  SetRotationIfChanged(t, engine::Euler(0.0f, t.EulerAngles().y, 0.0f));
 }
 
 // --- Damage and death -----------------------------------------------------------------------
