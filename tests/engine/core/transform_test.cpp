@@ -71,6 +71,47 @@ TEST_F(TransformTest, PositionAndRotationTogetherAsOneAfterTheOther) {
   }
 }
 
+// The listener's own write of a pose (the physics write-back): the same local pose as the plain
+// call, every count up, those below told, only that listener left out.
+TEST_F(TransformTest, AListenersOwnWriteTellsThoseBelowButNotIt) {
+  for (bool parented : {false, true}) {
+    SCOPED_TRACE(parented ? "under a turned parent" : "at the root");
+    GameObject& parent = Make("parent");
+    parent.transform().SetPosition({2, 0, -1});
+    parent.transform().SetEulerAngles({0, 40, 10});
+    Transform* under = parented ? &parent.transform() : nullptr;
+    Transform& quiet = Make("quiet", under).transform();
+    Transform& plain = Make("plain", under).transform();
+    Transform& below = Make("below", &quiet).transform();
+    CountingListener own, told;
+    quiet.SetListener(&own);
+    below.SetListener(&told);
+    const uint64_t before = quiet.ChangeCount(), belowBefore = below.ChangeCount();
+    const uint64_t global = Transform::GlobalChangeCount();
+    quiet.ClearHasChanged();
+
+    const Vec3 position{1, 3, -2};
+    const Quat rotation = Euler(15, 70, -5);
+    quiet.SetPositionAndRotationAsListener(position, rotation);
+    plain.SetPositionAndRotation(position, rotation);
+
+    EXPECT_EQ(quiet.LocalPosition(), plain.LocalPosition());
+    EXPECT_EQ(quiet.LocalRotation(), plain.LocalRotation());
+    EXPECT_EQ(own.calls, 0);
+    EXPECT_EQ(told.calls, 1);
+    EXPECT_GT(quiet.ChangeCount(), before);
+    EXPECT_GT(below.ChangeCount(), belowBefore);
+    EXPECT_GT(Transform::GlobalChangeCount(), global);
+    EXPECT_TRUE(quiet.HasChanged());
+    // Any other write still tells it.
+    quiet.SetLocalPosition({0, 0, 0});
+    EXPECT_EQ(own.calls, 1);
+    EXPECT_EQ(told.calls, 2);
+    quiet.SetListener(nullptr);
+    below.SetListener(nullptr);
+  }
+}
+
 // A chain root > a > b > c, moved at every level and reparented, with nobody reading the poses
 // in between: every read pose is the one a fresh computation gives, every change count went up
 // since the last look, every listener was told of every move.
