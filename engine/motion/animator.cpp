@@ -431,16 +431,18 @@ void Animator::Bind() {
   }
 }
 
-void Animator::SamplePart(const Playback& pb, size_t b, Vec3& position, Quat& rotation, Vec3& scale) const {
+float Animator::ClipTime(const Playback& pb) {
+  const double length = ClipLength(*pb.state);
+  return static_cast<float>(pb.state->clip.loop ? std::fmod(pb.time, length) : std::min(pb.time, length));
+}
+
+void Animator::SamplePart(const Playback& pb, float time, size_t b, Vec3& position, Quat& rotation, Vec3& scale) const {
   const Binding& binding = _bindings[b];
   position = binding.restPosition;
   rotation = binding.restRotation;
   scale = binding.restScale;
   const PartCurves* curves = _curves[static_cast<size_t>(pb.stateIndex)][b];
   if (curves == nullptr) return;
-  const double length = ClipLength(*pb.state);
-  const double t = pb.state->clip.loop ? std::fmod(pb.time, length) : std::min(pb.time, length);
-  const float time = static_cast<float>(t);
   if (!curves->localPosition.Empty()) position = curves->localPosition.Sample(time);
   if (!curves->localEuler.Empty()) rotation = Euler(curves->localEuler.Sample(time));
   if (!curves->localScale.Empty()) scale = curves->localScale.Sample(time);
@@ -450,14 +452,17 @@ void Animator::ApplyPose() {
   if (!_bound) Bind();
   const float weight =
       _next.state != nullptr ? static_cast<float>(std::clamp(_fadeElapsed / std::max(_fadeDuration, 1e-9), 0.0, 1.0)) : 0.0f;
+  // Where each clip is, the same for every part.
+  const float currentTime = ClipTime(_current);
+  const float nextTime = _next.state != nullptr ? ClipTime(_next) : 0.0f;
   for (size_t b = 0; b < _bindings.size(); ++b) {
     Vec3 position, scale;
     Quat rotation;
-    SamplePart(_current, b, position, rotation, scale);
+    SamplePart(_current, currentTime, b, position, rotation, scale);
     if (_next.state != nullptr) {
       Vec3 p2, s2;
       Quat r2;
-      SamplePart(_next, b, p2, r2, s2);
+      SamplePart(_next, nextTime, b, p2, r2, s2);
       position = LerpUnclamped(position, p2, weight);
       scale = LerpUnclamped(scale, s2, weight);
       rotation = glm::normalize(glm::slerp(rotation, r2, weight));

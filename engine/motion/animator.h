@@ -140,7 +140,10 @@ class Animator : public Component {
   bool FireEvents(Playback& playback, uint64_t serial);
   void SendEvent(const std::string& functionName);
   void Bind();
-  void SamplePart(const Playback& playback, size_t binding, Vec3& position, Quat& rotation, Vec3& scale) const;
+  /// Seconds into the clip of `playback`: wrapped for a loop, held at the end otherwise.
+  static float ClipTime(const Playback& playback);
+  void SamplePart(const Playback& playback, float clipTime, size_t binding, Vec3& position, Quat& rotation,
+                  Vec3& scale) const;
   void ApplyPose();
 
   std::shared_ptr<const AnimatorController> _controller;
