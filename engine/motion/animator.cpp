@@ -59,6 +59,7 @@ void Animator::OnEnable() {
 
 Status Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
   _controller.reset();
+  _index.reset();
   _params.clear();
   _curves.clear();
   _bound = false;
@@ -70,47 +71,66 @@ Status Animator::SetController(std::shared_ptr<const AnimatorController> control
     Log::Error("animator on \"", gameObject().Name(), "\": ", s.ErrorMessage());
     return s;
   }
+  _index = IndexOf(controller);
   _controller = std::move(controller);
-  IndexTransitions();
   ResetToDefaults();
   return Status::Success();
 }
 
-void Animator::IndexTransitions() {
-  const auto& states = _controller->states;
-  const auto& transitions = _controller->transitions;
-  _tried.clear();
-  _triedStart.clear();
+struct Animator::TransitionIndex {
+  // For each state, the transitions it may take, in the order they are tried (from any state,
+  // then from it): tried[triedStart[s]] up to tried[triedStart[s + 1]].
+  std::vector<uint32_t> tried;
+  std::vector<uint32_t> triedStart;
+  std::vector<int> to;  // each transition's target state
+  // Each transition's conditions' parameters, as indices into the controller's parameters (-1:
+  // none has that id): conditionParams[conditionStart[t] + c].
+  std::vector<int> conditionParams;
+  std::vector<uint32_t> conditionStart;
+};
+
+std::shared_ptr<const Animator::TransitionIndex> Animator::IndexOf(
+    const std::shared_ptr<const AnimatorController>& controller) {
+  // A few controllers in all (one per kind of figure); a copy that is gone drops out of the
+  // list when the next one is made. A weak reference keeps its controller's control block, so
+  // a later controller never takes over a gone one's entry.
+  static std::vector<std::pair<std::weak_ptr<const AnimatorController>, std::shared_ptr<const TransitionIndex>>> known;
+  for (const auto& [c, index] : known)
+    if (!c.owner_before(controller) && !controller.owner_before(c)) return index;
+  std::erase_if(known, [](const auto& e) { return e.first.expired(); });
+
+  auto index = std::make_shared<TransitionIndex>();
+  const auto& states = controller->states;
+  const auto& transitions = controller->transitions;
   for (const auto& state : states) {
-    _triedStart.push_back(static_cast<uint32_t>(_tried.size()));
+    index->triedStart.push_back(static_cast<uint32_t>(index->tried.size()));
     for (int pass = 0; pass < 2; ++pass)
       for (size_t i = 0; i < transitions.size(); ++i) {
         const AnimatorTransition& t = transitions[i];
         if (pass == 0 ? t.from.empty() && t.to != state.name : t.from == state.name)
-          _tried.push_back(static_cast<uint32_t>(i));
+          index->tried.push_back(static_cast<uint32_t>(i));
       }
   }
-  _triedStart.push_back(static_cast<uint32_t>(_tried.size()));
-  _transitionTo.clear();
-  _conditionParams.clear();
-  _conditionStart.clear();
+  index->triedStart.push_back(static_cast<uint32_t>(index->tried.size()));
   for (const auto& t : transitions) {
     // The last state of that name, as a search by name would find it; the first state if none.
     int to = 0;
     for (size_t i = 0; i < states.size(); ++i)
       if (states[i].name == t.to) to = static_cast<int>(i);
-    _transitionTo.push_back(to);
-    _conditionStart.push_back(static_cast<uint32_t>(_conditionParams.size()));
+    index->to.push_back(to);
+    index->conditionStart.push_back(static_cast<uint32_t>(index->conditionParams.size()));
     for (const auto& c : t.conditions) {
-      // The parameters are made in the controller's order (ResetToDefaults): the first with the id.
+      // The animator's parameters are made in the controller's order (ResetToDefaults).
       const int id = StringToHash(c.parameter);
-      int index = -1;
-      for (size_t p = 0; p < _controller->parameters.size() && index < 0; ++p)
-        if (StringToHash(_controller->parameters[p].name) == id) index = static_cast<int>(p);
-      _conditionParams.push_back(index);
+      int param = -1;
+      for (size_t p = 0; p < controller->parameters.size() && param < 0; ++p)
+        if (StringToHash(controller->parameters[p].name) == id) param = static_cast<int>(p);
+      index->conditionParams.push_back(param);
     }
   }
-  _conditionStart.push_back(static_cast<uint32_t>(_conditionParams.size()));
+  index->conditionStart.push_back(static_cast<uint32_t>(index->conditionParams.size()));
+  known.emplace_back(controller, index);
+  return index;
 }
 
 void Animator::ResetToDefaults() {
@@ -235,7 +255,7 @@ double Animator::Speed(const AnimatorState& state) const {
 
 bool Animator::ConditionsHold(size_t transition) const {
   const AnimatorTransition& t = _controller->transitions[transition];
-  const int* param = _conditionParams.data() + _conditionStart[transition];
+  const int* param = _index->conditionParams.data() + _index->conditionStart[transition];
   for (const auto& c : t.conditions) {
     const int index = *param++;
     if (index < 0) return false;
@@ -281,8 +301,9 @@ bool Animator::ExitTimeReached(const Playback& pb, float exitTime) const {
 void Animator::TryTransitions() {
   // From any state first (never into the current one), then from the current one.
   const auto s = static_cast<size_t>(_current.stateIndex);
-  for (uint32_t k = _triedStart[s]; k < _triedStart[s + 1]; ++k) {
-    const size_t i = _tried[k];
+  const TransitionIndex& index = *_index;
+  for (uint32_t k = index.triedStart[s]; k < index.triedStart[s + 1]; ++k) {
+    const size_t i = index.tried[k];
     const AnimatorTransition& t = _controller->transitions[i];
     if (t.hasExitTime && !ExitTimeReached(_current, t.exitTime)) continue;
     if (!ConditionsHold(i)) continue;
@@ -296,7 +317,7 @@ void Animator::TryTransitions() {
 
 void Animator::StartTransition(size_t transition) {
   const AnimatorTransition& t = _controller->transitions[transition];
-  const int index = _transitionTo[transition];
+  const int index = _index->to[transition];
   if (t.duration <= 0.0f) {
     _current = Enter(index, 0.0);
     return;

@@ -9,6 +9,9 @@
 // their defaults, the default state from its beginning, unless SetKeepStateOnDisable(true).
 // A disabled animator stands still and leaves the parts where they are.
 //
+// A controller is not changed once an animator runs it: animators running the same one share
+// what they work out from it.
+//
 // Every part any clip of the controller moves is driven in every state: a channel the current
 // state's clip does not animate returns to the value the part had when the animator first
 // looked at it (its rest pose).
@@ -124,8 +127,10 @@ class Animator : public Component {
   };
 
   void ResetToDefaults();
-  /// The controller's names resolved once to indices, for the step's transition checks.
-  void IndexTransitions();
+  struct TransitionIndex;
+  /// The controller's names resolved to indices, for the step's transition checks: made once
+  /// per controller and shared by every animator that runs it.
+  static std::shared_ptr<const TransitionIndex> IndexOf(const std::shared_ptr<const AnimatorController>& controller);
   Param* FindParam(int id, AnimatorParameterType type, const char* operation);
   const Param* FindParam(int id, AnimatorParameterType type, const char* operation) const;
   void WarnOnce(int id, const std::string& message) const;
@@ -148,15 +153,7 @@ class Animator : public Component {
 
   std::shared_ptr<const AnimatorController> _controller;
   std::vector<Param> _params;
-  // For each state, the transitions it may take, in the order they are tried (from any state,
-  // then from it): _tried[_triedStart[s]] up to _tried[_triedStart[s + 1]].
-  std::vector<uint32_t> _tried;
-  std::vector<uint32_t> _triedStart;
-  std::vector<int> _transitionTo;  // each transition's target state
-  // Each transition's conditions' parameters, as indices into _params (-1: none has that id):
-  // _conditionParams[_conditionStart[t] + c].
-  std::vector<int> _conditionParams;
-  std::vector<uint32_t> _conditionStart;
+  std::shared_ptr<const TransitionIndex> _index;  // of _controller
   // For each state, for each binding: the curves of that part in the state's clip, or null.
   std::vector<std::vector<const PartCurves*>> _curves;
   std::vector<Binding> _bindings;

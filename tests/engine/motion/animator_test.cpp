@@ -379,6 +379,31 @@ TEST_F(AnimatorTest, TransitionsAreTriedFromAnyStateFirstThenFromTheCurrentOneIn
   a.SetBool("Jump", true);
   Frames(1);
   EXPECT_EQ(a.CurrentStateName(), "Air");
+
+  // Two animators on one controller go their own ways.
+  Animator& b = MakeUnit("second", c);
+  Animator& e = MakeUnit("third", c);
+  b.SetBool("Go", true);
+  Frames(1);
+  EXPECT_EQ(b.CurrentStateName(), "C");
+  EXPECT_EQ(e.CurrentStateName(), "A");
+
+  // A controller made after the others are gone (perhaps where one of them was) brings its own.
+  engine::DestroyImmediate(b.gameObject());
+  engine::DestroyImmediate(e.gameObject());
+  engine::DestroyImmediate(a.gameObject());
+  Frames(1);
+  c.reset();
+  d.reset();
+  auto f = std::make_shared<AnimatorController>();
+  f->name = "later";
+  f->parameters = {{"Go", AnimatorParameterType::Bool, 0}};
+  f->states = {State("A", 1, true), State("B", 1, true), State("C", 1, true)};
+  f->transitions = {{"A", "B", {{"Go", ConditionMode::If}}, false, 1, 0}};
+  Animator& g = MakeUnit("fourth", f);
+  g.SetBool("Go", true);
+  Frames(1);
+  EXPECT_EQ(g.CurrentStateName(), "B");
 }
 
 TEST_F(AnimatorTest, LoopingExitTimeIsTakenOnceEveryLoop) {
