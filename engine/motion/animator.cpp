@@ -398,6 +398,9 @@ void Animator::Bind() {
   _bound = true;
   std::vector<Binding> old = std::move(_bindings);
   _bindings.clear();
+  size_t parts = 0;
+  for (const auto& state : _controller->states) parts += state.clip.parts.size();
+  _bindings.reserve(parts);  // at most one each
   for (const auto& state : _controller->states)
     for (const auto& part : state.clip.parts) {
       auto it = std::find_if(_bindings.begin(), _bindings.end(), [&](const Binding& b) { return b.path == part.path; });
@@ -437,11 +440,11 @@ void Animator::Bind() {
       b.restScale = t->LocalScale();
     }
   }
-  _curves.assign(_controller->states.size(), std::vector<const PartCurves*>(_bindings.size(), nullptr));
+  _curves.assign(_controller->states.size() * _bindings.size(), nullptr);
   for (size_t s = 0; s < _controller->states.size(); ++s)
     for (const auto& part : _controller->states[s].clip.parts)
       for (size_t b = 0; b < _bindings.size(); ++b)
-        if (_bindings[b].path == part.path) _curves[s][b] = &part;
+        if (_bindings[b].path == part.path) _curves[s * _bindings.size() + b] = &part;
   _pose.assign(_bindings.size(), {});
   for (size_t b = 0; b < _bindings.size(); ++b) {
     _pose[b].path = _bindings[b].path;
@@ -462,7 +465,7 @@ void Animator::SamplePart(const Playback& pb, float time, size_t b, Vec3& positi
   position = binding.restPosition;
   rotation = binding.restRotation;
   scale = binding.restScale;
-  const PartCurves* curves = _curves[static_cast<size_t>(pb.stateIndex)][b];
+  const PartCurves* curves = _curves[static_cast<size_t>(pb.stateIndex) * _bindings.size() + b];
   if (curves == nullptr) return;
   if (!curves->localPosition.Empty()) position = curves->localPosition.Sample(time);
   if (!curves->localEuler.Empty()) rotation = Euler(curves->localEuler.Sample(time));

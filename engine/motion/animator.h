@@ -154,8 +154,9 @@ class Animator : public Component {
   std::shared_ptr<const AnimatorController> _controller;
   std::vector<Param> _params;
   std::shared_ptr<const TransitionIndex> _index;  // of _controller
-  // For each state, for each binding: the curves of that part in the state's clip, or null.
-  std::vector<std::vector<const PartCurves*>> _curves;
+  // For each state, for each binding: the curves of that part in the state's clip, or null
+  // (_curves[state * bindings + binding]).
+  std::vector<const PartCurves*> _curves;
   std::vector<Binding> _bindings;
   std::vector<PartPose> _pose;
   bool _bound = false;

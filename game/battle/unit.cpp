@@ -1,6 +1,7 @@
 #include "game/battle/unit.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -37,7 +38,13 @@ void SetRotationIfChanged(engine::Transform& t, engine::Quat rotation) {
 // --- Creation -------------------------------------------------------------------------------
 
 void Unit::Awake() {
-  for (engine::Rigidbody* body : gameObject().GetComponentsInChildren<engine::Rigidbody>(true)) {
+  // Units are made in busy frames: the searches share lists that keep their room, and each
+  // unit's own lists take their size at once.
+  static std::vector<engine::Rigidbody*> bodies;
+  static std::vector<engine::Collider*> colliders;
+  gameObject().GetComponentsInChildren(bodies, true);
+  _ragdollRigidbodies.reserve(bodies.size());
+  for (engine::Rigidbody* body : bodies) {
     body->SetIsKinematic(true);
     _ragdollRigidbodies.emplace_back(body);
   }
@@ -51,7 +58,9 @@ void Unit::Awake() {
   if (auto* body = _rigidbody.Get()) body->SetIsKinematic(false);
   _animator = GetComponent<engine::Animator>();
   _collider = GetComponent<engine::Collider>();
-  for (engine::Collider* c : gameObject().GetComponentsInChildren<engine::Collider>(true)) {
+  gameObject().GetComponentsInChildren(colliders, true);
+  _ragdollColliders.reserve(colliders.size());
+  for (engine::Collider* c : colliders) {
     if (c == _collider.Get()) continue;
     c->SetEnabled(false);
     _ragdollColliders.emplace_back(c);
@@ -226,7 +235,8 @@ void Unit::Die() {
 }
 
 void Unit::SetLayersForAllParts(int layerNumber) {
-  std::vector<engine::Transform*> open{&transform()};
+  static std::vector<engine::Transform*> open;  // keeps its room from one death to the next
+  open.assign(1, &transform());
   while (!open.empty()) {
     engine::Transform* t = open.back();
     open.pop_back();
