@@ -112,6 +112,49 @@ TEST_F(TransformTest, AListenersOwnWriteTellsThoseBelowButNotIt) {
   }
 }
 
+// The count of moves of listened transforms: up for every move that reaches one (its own, one
+// through a parent, the listener's own write) and for a listener set or taken off; still for
+// moves where no listener is, on or below the moved transform.
+TEST_F(TransformTest, TheListenedCountGoesUpOnlyWhereAListenerIs) {
+  Transform& root = Make("root").transform();
+  Transform& followed = Make("followed", &root).transform();
+  Transform& beside = Make("beside", &root).transform();
+  Transform& alone = Make("alone").transform();
+  CountingListener told;
+  struct Step {
+    const char* name;
+    std::function<void()> apply;
+    bool counts;
+    bool moves = true;  // a pose changes: the count of every move goes up
+  };
+  const Step steps[] = {
+      {"a listener set", [&] { followed.SetListener(&told); }, true, false},
+      {"the listened one moved", [&] { followed.SetLocalPosition({1, 0, 0}); }, true},
+      {"its parent moved", [&] { root.SetPosition({0, 2, 0}); }, true},
+      {"its listener's own write", [&] { followed.SetPositionAndRotationAsListener({3, 0, 0}, kQuatIdentity); }, true},
+      {"a sibling moved", [&] { beside.SetLocalPosition({0, 0, 5}); }, false},
+      {"an object elsewhere moved", [&] { alone.SetPosition({7, 0, 0}); }, false},
+      {"an object elsewhere turned", [&] { alone.SetEulerAngles({0, 30, 0}); }, false},
+      {"the same listener set again", [&] { followed.SetListener(&told); }, false, false},
+      {"the listener taken off", [&] { followed.SetListener(nullptr); }, true, false},
+      {"the one no longer listened moved", [&] { followed.SetLocalPosition({0, 1, 0}); }, false},
+      {"its parent moved with nothing listened below", [&] { root.SetPosition({0, 0, 0}); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const uint64_t before = Transform::ListenedChangeCount(), global = Transform::GlobalChangeCount();
+    step.apply();
+    if (step.counts) {
+      EXPECT_GT(Transform::ListenedChangeCount(), before);
+    } else {
+      EXPECT_EQ(Transform::ListenedChangeCount(), before);
+    }
+    if (step.moves) {
+      EXPECT_GT(Transform::GlobalChangeCount(), global);
+    }
+  }
+}
+
 // A chain root > a > b > c, moved at every level and reparented, with nobody reading the poses
 // in between: every read pose is the one a fresh computation gives, every change count went up
 // since the last look, every listener was told of every move.
