@@ -10,9 +10,11 @@ namespace engine {
 
 namespace {
 uint64_t g_changeCount = 0;  // main thread only, like every scene object
+uint64_t g_listenedChangeCount = 0;
 }  // namespace
 
 uint64_t Transform::GlobalChangeCount() { return g_changeCount; }
+uint64_t Transform::ListenedChangeCount() { return g_listenedChangeCount; }
 
 uint64_t Transform::ChangeCount() const {
   uint64_t sum = 0;
@@ -21,6 +23,7 @@ uint64_t Transform::ChangeCount() const {
 }
 
 void Transform::SetListener(ChangeListener* listener) {
+  if (listener != _listener) ++g_listenedChangeCount;
   if ((_listener == nullptr) != (listener == nullptr)) CountListeners(listener != nullptr ? 1 : -1);
   _listener = listener;
 }
@@ -32,14 +35,17 @@ void Transform::CountListeners(int32_t delta) {
   }
 }
 
-void Transform::MarkDirty() {
+void Transform::MarkDirty(bool tellListener) {
   ++_ownChanges;
   ++g_changeCount;
-  WorldChanged();
+  WorldChanged(tellListener);
 }
 
-void Transform::WorldChanged() {
-  if (_listener != nullptr) _listener->TransformChanged(*this);
+void Transform::WorldChanged(bool tellListener) {
+  if (_listener != nullptr) {
+    ++g_listenedChangeCount;
+    if (tellListener) _listener->TransformChanged(*this);
+  }
   _dirty = true;
   // A clean cache has only clean ones above it: below a dropped one, every cache is dropped. So
   // the children are looked at only when one of them may be clean or a listener is below.
@@ -96,6 +102,16 @@ void Transform::SetRotation(Quat rotation) {
 }
 
 void Transform::SetPositionAndRotation(Vec3 position, Quat rotation) {
+  SetPose(position, rotation);
+  MarkDirty();
+}
+
+void Transform::SetPositionAndRotationAsListener(Vec3 position, Quat rotation) {
+  SetPose(position, rotation);
+  MarkDirty(false);
+}
+
+void Transform::SetPose(Vec3 position, Quat rotation) {
   // As SetPosition then SetRotation, with one change: the children below are marked once.
   if (_parent != nullptr) {
     _localPosition = _parent->InverseTransformPoint(position);
@@ -104,7 +120,6 @@ void Transform::SetPositionAndRotation(Vec3 position, Quat rotation) {
     _localPosition = position;
     _localRotation = glm::normalize(glm::normalize(rotation));
   }
-  MarkDirty();
 }
 
 void Transform::SetLocalPosition(Vec3 position) {

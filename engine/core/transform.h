@@ -26,6 +26,10 @@ class Transform {
   Quat Rotation() const;
   void SetRotation(Quat rotation);
   void SetPositionAndRotation(Vec3 position, Quat rotation);
+  /// As SetPositionAndRotation, for the listener of this transform writing a pose it took from
+  /// elsewhere (a body's pose after a physics step): that listener is not told of its own
+  /// write; those below are told as ever.
+  void SetPositionAndRotationAsListener(Vec3 position, Quat rotation);
   Vec3 EulerAngles() const { return ToEuler(Rotation()); }
   void SetEulerAngles(Vec3 degrees) { SetRotation(Euler(degrees)); }
   /// World scale as the product of the local scales up the hierarchy (no skew).
@@ -81,6 +85,10 @@ class Transform {
   uint64_t ChangeCount() const;
   /// Goes up on every change of any transform's world pose: equal counts mean nothing moved.
   static uint64_t GlobalChangeCount();
+  /// Goes up on every change of the world pose of a transform that has a listener (below),
+  /// whether or not the listener is told, and whenever a listener is set or taken off: a reader
+  /// of transforms that all have listeners sees an equal count only if none of them moved.
+  static uint64_t ListenedChangeCount();
 
   /// Told of the changes of the world pose as they happen (as often as ChangeCount goes up), for
   /// a reader that follows a few moving transforms among thousands still ones (the physics
@@ -99,15 +107,18 @@ class Transform {
  private:
   friend class Scene;
   friend class GameObject;
-  /// Its own local pose changed.
-  void MarkDirty();
-  /// Its world pose changed: its listener is told; so are those below, and the cached poses
-  /// below are dropped. Below a transform whose cache is dropped already (and so is every
-  /// cache under it) only the branches that hold a listener are visited.
-  void WorldChanged();
+  /// Its own local pose changed; its own listener is told unless `tellListener` is false.
+  void MarkDirty(bool tellListener = true);
+  /// Its world pose changed: its listener is told (unless `tellListener` is false); so are
+  /// those below, and the cached poses below are dropped. Below a transform whose cache is
+  /// dropped already (and so is every cache under it) only the branches that hold a listener
+  /// are visited.
+  void WorldChanged(bool tellListener = true);
   /// Adds `delta` to the listener count of this transform and those above it.
   void CountListeners(int32_t delta);
   void UpdateCache() const;
+  /// The local pose that gives this world pose, with no change marked.
+  void SetPose(Vec3 position, Quat rotation);
 
   GameObject* _owner;
   Transform* _parent = nullptr;

@@ -59,6 +59,7 @@ void Animator::OnEnable() {
 
 Status Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
   _controller.reset();
+  _index.reset();
   _params.clear();
   _curves.clear();
   _bound = false;
@@ -70,9 +71,66 @@ Status Animator::SetController(std::shared_ptr<const AnimatorController> control
     Log::Error("animator on \"", gameObject().Name(), "\": ", s.ErrorMessage());
     return s;
   }
+  _index = IndexOf(controller);
   _controller = std::move(controller);
   ResetToDefaults();
   return Status::Success();
+}
+
+struct Animator::TransitionIndex {
+  // For each state, the transitions it may take, in the order they are tried (from any state,
+  // then from it): tried[triedStart[s]] up to tried[triedStart[s + 1]].
+  std::vector<uint32_t> tried;
+  std::vector<uint32_t> triedStart;
+  std::vector<int> to;  // each transition's target state
+  // Each transition's conditions' parameters, as indices into the controller's parameters (-1:
+  // none has that id): conditionParams[conditionStart[t] + c].
+  std::vector<int> conditionParams;
+  std::vector<uint32_t> conditionStart;
+};
+
+std::shared_ptr<const Animator::TransitionIndex> Animator::IndexOf(
+    const std::shared_ptr<const AnimatorController>& controller) {
+  // A few controllers in all (one per kind of figure); a copy that is gone drops out of the
+  // list when the next one is made. A weak reference keeps its controller's control block, so
+  // a later controller never takes over a gone one's entry.
+  static std::vector<std::pair<std::weak_ptr<const AnimatorController>, std::shared_ptr<const TransitionIndex>>> known;
+  for (const auto& [c, index] : known)
+    if (!c.owner_before(controller) && !controller.owner_before(c)) return index;
+  std::erase_if(known, [](const auto& e) { return e.first.expired(); });
+
+  auto index = std::make_shared<TransitionIndex>();
+  const auto& states = controller->states;
+  const auto& transitions = controller->transitions;
+  for (const auto& state : states) {
+    index->triedStart.push_back(static_cast<uint32_t>(index->tried.size()));
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t i = 0; i < transitions.size(); ++i) {
+        const AnimatorTransition& t = transitions[i];
+        if (pass == 0 ? t.from.empty() && t.to != state.name : t.from == state.name)
+          index->tried.push_back(static_cast<uint32_t>(i));
+      }
+  }
+  index->triedStart.push_back(static_cast<uint32_t>(index->tried.size()));
+  for (const auto& t : transitions) {
+    // The last state of that name, as a search by name would find it; the first state if none.
+    int to = 0;
+    for (size_t i = 0; i < states.size(); ++i)
+      if (states[i].name == t.to) to = static_cast<int>(i);
+    index->to.push_back(to);
+    index->conditionStart.push_back(static_cast<uint32_t>(index->conditionParams.size()));
+    for (const auto& c : t.conditions) {
+      // The animator's parameters are made in the controller's order (ResetToDefaults).
+      const int id = StringToHash(c.parameter);
+      int param = -1;
+      for (size_t p = 0; p < controller->parameters.size() && param < 0; ++p)
+        if (StringToHash(controller->parameters[p].name) == id) param = static_cast<int>(p);
+      index->conditionParams.push_back(param);
+    }
+  }
+  index->conditionStart.push_back(static_cast<uint32_t>(index->conditionParams.size()));
+  known.emplace_back(controller, index);
+  return index;
 }
 
 void Animator::ResetToDefaults() {
@@ -195,12 +253,13 @@ double Animator::Speed(const AnimatorState& state) const {
   return std::max(0.0, speed);
 }
 
-bool Animator::ConditionsHold(const AnimatorTransition& t) const {
+bool Animator::ConditionsHold(size_t transition) const {
+  const AnimatorTransition& t = _controller->transitions[transition];
+  const int* param = _index->conditionParams.data() + _index->conditionStart[transition];
   for (const auto& c : t.conditions) {
-    const int id = StringToHash(c.parameter);
-    auto it = std::find_if(_params.begin(), _params.end(), [id](const Param& p) { return p.id == id; });
-    if (it == _params.end()) return false;
-    const float v = it->value;
+    const int index = *param++;
+    if (index < 0) return false;
+    const float v = _params[static_cast<size_t>(index)].value;
     bool holds = false;
     switch (c.mode) {
       case ConditionMode::If:
@@ -240,24 +299,25 @@ bool Animator::ExitTimeReached(const Playback& pb, float exitTime) const {
 }
 
 void Animator::TryTransitions() {
-  const std::string& current = _current.state->name;
-  for (int pass = 0; pass < 2; ++pass)
-    for (const auto& t : _controller->transitions) {
-      if (pass == 0 ? !t.from.empty() || t.to == current : t.from != current) continue;
-      if (t.hasExitTime && !ExitTimeReached(_current, t.exitTime)) continue;
-      if (!ConditionsHold(t)) continue;
-      for (const auto& c : t.conditions)
-        for (auto& p : _params)
-          if (p.type == AnimatorParameterType::Trigger && p.name == c.parameter) p.value = 0.0f;
-      StartTransition(t);
-      return;
-    }
+  // From any state first (never into the current one), then from the current one.
+  const auto s = static_cast<size_t>(_current.stateIndex);
+  const TransitionIndex& index = *_index;
+  for (uint32_t k = index.triedStart[s]; k < index.triedStart[s + 1]; ++k) {
+    const size_t i = index.tried[k];
+    const AnimatorTransition& t = _controller->transitions[i];
+    if (t.hasExitTime && !ExitTimeReached(_current, t.exitTime)) continue;
+    if (!ConditionsHold(i)) continue;
+    for (const auto& c : t.conditions)
+      for (auto& p : _params)
+        if (p.type == AnimatorParameterType::Trigger && p.name == c.parameter) p.value = 0.0f;
+    StartTransition(i);
+    return;
+  }
 }
 
-void Animator::StartTransition(const AnimatorTransition& t) {
-  int index = 0;
-  for (size_t i = 0; i < _controller->states.size(); ++i)
-    if (_controller->states[i].name == t.to) index = static_cast<int>(i);
+void Animator::StartTransition(size_t transition) {
+  const AnimatorTransition& t = _controller->transitions[transition];
+  const int index = _index->to[transition];
   if (t.duration <= 0.0f) {
     _current = Enter(index, 0.0);
     return;
@@ -338,6 +398,9 @@ void Animator::Bind() {
   _bound = true;
   std::vector<Binding> old = std::move(_bindings);
   _bindings.clear();
+  size_t parts = 0;
+  for (const auto& state : _controller->states) parts += state.clip.parts.size();
+  _bindings.reserve(parts);  // at most one each
   for (const auto& state : _controller->states)
     for (const auto& part : state.clip.parts) {
       auto it = std::find_if(_bindings.begin(), _bindings.end(), [&](const Binding& b) { return b.path == part.path; });
@@ -377,11 +440,11 @@ void Animator::Bind() {
       b.restScale = t->LocalScale();
     }
   }
-  _curves.assign(_controller->states.size(), std::vector<const PartCurves*>(_bindings.size(), nullptr));
+  _curves.assign(_controller->states.size() * _bindings.size(), nullptr);
   for (size_t s = 0; s < _controller->states.size(); ++s)
     for (const auto& part : _controller->states[s].clip.parts)
       for (size_t b = 0; b < _bindings.size(); ++b)
-        if (_bindings[b].path == part.path) _curves[s][b] = &part;
+        if (_bindings[b].path == part.path) _curves[s * _bindings.size() + b] = &part;
   _pose.assign(_bindings.size(), {});
   for (size_t b = 0; b < _bindings.size(); ++b) {
     _pose[b].path = _bindings[b].path;
@@ -392,16 +455,18 @@ void Animator::Bind() {
   }
 }
 
-void Animator::SamplePart(const Playback& pb, size_t b, Vec3& position, Quat& rotation, Vec3& scale) const {
+float Animator::ClipTime(const Playback& pb) {
+  const double length = ClipLength(*pb.state);
+  return static_cast<float>(pb.state->clip.loop ? std::fmod(pb.time, length) : std::min(pb.time, length));
+}
+
+void Animator::SamplePart(const Playback& pb, float time, size_t b, Vec3& position, Quat& rotation, Vec3& scale) const {
   const Binding& binding = _bindings[b];
   position = binding.restPosition;
   rotation = binding.restRotation;
   scale = binding.restScale;
-  const PartCurves* curves = _curves[static_cast<size_t>(pb.stateIndex)][b];
+  const PartCurves* curves = _curves[static_cast<size_t>(pb.stateIndex) * _bindings.size() + b];
   if (curves == nullptr) return;
-  const double length = ClipLength(*pb.state);
-  const double t = pb.state->clip.loop ? std::fmod(pb.time, length) : std::min(pb.time, length);
-  const float time = static_cast<float>(t);
   if (!curves->localPosition.Empty()) position = curves->localPosition.Sample(time);
   if (!curves->localEuler.Empty()) rotation = Euler(curves->localEuler.Sample(time));
   if (!curves->localScale.Empty()) scale = curves->localScale.Sample(time);
@@ -411,14 +476,17 @@ void Animator::ApplyPose() {
   if (!_bound) Bind();
   const float weight =
       _next.state != nullptr ? static_cast<float>(std::clamp(_fadeElapsed / std::max(_fadeDuration, 1e-9), 0.0, 1.0)) : 0.0f;
+  // Where each clip is, the same for every part.
+  const float currentTime = ClipTime(_current);
+  const float nextTime = _next.state != nullptr ? ClipTime(_next) : 0.0f;
   for (size_t b = 0; b < _bindings.size(); ++b) {
     Vec3 position, scale;
     Quat rotation;
-    SamplePart(_current, b, position, rotation, scale);
+    SamplePart(_current, currentTime, b, position, rotation, scale);
     if (_next.state != nullptr) {
       Vec3 p2, s2;
       Quat r2;
-      SamplePart(_next, b, p2, r2, s2);
+      SamplePart(_next, nextTime, b, p2, r2, s2);
       position = LerpUnclamped(position, p2, weight);
       scale = LerpUnclamped(scale, s2, weight);
       rotation = glm::normalize(glm::slerp(rotation, r2, weight));

@@ -9,6 +9,9 @@
 // their defaults, the default state from its beginning, unless SetKeepStateOnDisable(true).
 // A disabled animator stands still and leaves the parts where they are.
 //
+// A controller is not changed once an animator runs it: animators running the same one share
+// what they work out from it.
+//
 // Every part any clip of the controller moves is driven in every state: a channel the current
 // state's clip does not animate returns to the value the part had when the animator first
 // looked at it (its rest pose).
@@ -124,27 +127,36 @@ class Animator : public Component {
   };
 
   void ResetToDefaults();
+  struct TransitionIndex;
+  /// The controller's names resolved to indices, for the step's transition checks: made once
+  /// per controller and shared by every animator that runs it.
+  static std::shared_ptr<const TransitionIndex> IndexOf(const std::shared_ptr<const AnimatorController>& controller);
   Param* FindParam(int id, AnimatorParameterType type, const char* operation);
   const Param* FindParam(int id, AnimatorParameterType type, const char* operation) const;
   void WarnOnce(int id, const std::string& message) const;
   Playback Enter(int stateIndex, double time) const;
   double Speed(const AnimatorState& state) const;
   void TryTransitions();
-  bool ConditionsHold(const AnimatorTransition& transition) const;
+  bool ConditionsHold(size_t transition) const;
   bool ExitTimeReached(const Playback& playback, float exitTime) const;
-  void StartTransition(const AnimatorTransition& transition);
+  void StartTransition(size_t transition);
   /// Fires the events between the last two times of `playback`. False when an event handler
   /// replaced the state, disabled or destroyed the animator: the step must stop there.
   bool FireEvents(Playback& playback, uint64_t serial);
   void SendEvent(const std::string& functionName);
   void Bind();
-  void SamplePart(const Playback& playback, size_t binding, Vec3& position, Quat& rotation, Vec3& scale) const;
+  /// Seconds into the clip of `playback`: wrapped for a loop, held at the end otherwise.
+  static float ClipTime(const Playback& playback);
+  void SamplePart(const Playback& playback, float clipTime, size_t binding, Vec3& position, Quat& rotation,
+                  Vec3& scale) const;
   void ApplyPose();
 
   std::shared_ptr<const AnimatorController> _controller;
   std::vector<Param> _params;
-  // For each state, for each binding: the curves of that part in the state's clip, or null.
-  std::vector<std::vector<const PartCurves*>> _curves;
+  std::shared_ptr<const TransitionIndex> _index;  // of _controller
+  // For each state, for each binding: the curves of that part in the state's clip, or null
+  // (_curves[state * bindings + binding]).
+  std::vector<const PartCurves*> _curves;
   std::vector<Binding> _bindings;
   std::vector<PartPose> _pose;
   bool _bound = false;

@@ -1,6 +1,6 @@
 #include "engine/motion/animator_system.h"
 
-#include <algorithm>
+#include <cstddef>
 
 #include "engine/motion/animator.h"
 
@@ -19,15 +19,23 @@ AnimatorSystem& AnimatorSystem::Get() { return Runtime::Current().GetService<Ani
 void AnimatorSystem::Register(Animator& animator) { _animators.emplace_back(&animator); }
 
 void AnimatorSystem::Advance(double scaledDelta, double unscaledDelta) {
-  std::erase_if(_animators, [](const Handle<Animator>& a) { return !a; });
-  // Event handlers may create animators (they join next frame: by index, up to the count at the
-  // start, as the list may grow meanwhile) or destroy any of them (their handles read absent).
+  // One pass that also drops the gone as it meets them. Event handlers may create animators
+  // (they join next frame: by index, up to the count at the start, as the list may grow
+  // meanwhile) or destroy any of them (their handles read absent; those already passed go on
+  // the next pass).
   const size_t count = _animators.size();
+  size_t kept = 0;
   for (size_t i = 0; i < count; ++i) {
     Animator* a = _animators[i].Get();
-    if (a == nullptr || !a->IsActiveAndEnabled()) continue;
+    if (a == nullptr) continue;
+    if (kept != i) _animators[kept] = _animators[i];
+    ++kept;
+    if (!a->IsActiveAndEnabled()) continue;
     a->Advance(a->GetUpdateMode() == Animator::UpdateMode::UnscaledTime ? unscaledDelta : scaledDelta);
   }
+  // Those that joined during the pass close up behind the kept ones.
+  _animators.erase(_animators.begin() + static_cast<std::ptrdiff_t>(kept),
+                   _animators.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 }  // namespace engine

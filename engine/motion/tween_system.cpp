@@ -33,10 +33,11 @@ Tween TweenSystem::Add(std::shared_ptr<detail::TweenState> state) {
 
 void TweenSystem::Advance(double scaledDelta, double unscaledDelta) {
   _advancing = true;
-  // Callbacks may add tweens (to _added) or kill any tween (marks it finished): index, don't iterate.
+  // Callbacks may add tweens (to _added) or kill any tween (marks it finished): index, don't
+  // iterate. The list holds every tween in it until after the pass, so none goes while stepped.
   for (size_t i = 0; i < _tweens.size(); ++i) {
-    const std::shared_ptr<detail::TweenState> state = _tweens[i];
-    if (!state->finished) Step(*state, state->ignoreTimeScale ? unscaledDelta : scaledDelta);
+    detail::TweenState& state = *_tweens[i];
+    if (!state.finished) Step(state, state.ignoreTimeScale ? unscaledDelta : scaledDelta);
   }
   _advancing = false;
   std::erase_if(_tweens, [](const auto& s) { return s->finished; });

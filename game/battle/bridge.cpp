@@ -66,18 +66,22 @@ void Bridge::Remove(Unit& unit) {
 
 const Bridge::Standing& Bridge::StandingOf(const UnitList& list) const {
   Standing& s = &list == &_units[0].second ? _standing[0] : _standing[1];
-  const uint64_t poses = engine::Transform::GlobalChangeCount();
-  if (s.list == &list && s.listChanges == _listChanges && s.poses == poses) return s;
+  if (s.list == &list && s.listChanges == _listChanges &&
+      s.poses == (s.listened ? engine::Transform::ListenedChangeCount() : engine::Transform::GlobalChangeCount()))
+    return s;
   s.list = &list;
   s.listChanges = _listChanges;
-  s.poses = poses;
+  s.listened = true;
   s.positions.clear();
   s.units.clear();
   for (const auto& h : list)
     if (Unit* u = h.Get(); u != nullptr && u->IsAlive()) {
-      s.positions.push_back(u->transform().Position());
+      const engine::Transform& t = u->transform();
+      s.positions.push_back(t.Position());
       s.units.push_back(h);
+      s.listened = s.listened && t.Listener() != nullptr;
     }
+  s.poses = s.listened ? engine::Transform::ListenedChangeCount() : engine::Transform::GlobalChangeCount();
   return s;
 }
 

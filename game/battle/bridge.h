@@ -55,11 +55,14 @@ class Bridge : public std::enable_shared_from_this<Bridge> {
   void ListChanged() { ++_listChanges; }
 
   // Where the living units of one list stood, in list order, while nothing has moved and the
-  // list is as it was: every walking unit asks for its nearest enemy at every step.
+  // list is as it was: every walking unit asks for its nearest enemy at every step. Units that
+  // physics follows (each has a body) have listeners on their transforms, and then only moves
+  // of listened transforms count, not those of arrows and effects appearing meanwhile.
   struct Standing {
     const UnitList* list = nullptr;
     uint64_t listChanges = UINT64_MAX;
-    uint64_t poses = UINT64_MAX;  // Transform::GlobalChangeCount() when taken
+    bool listened = false;        // every unit in it has a transform listener
+    uint64_t poses = UINT64_MAX;  // Transform::ListenedChangeCount() or GlobalChangeCount() when taken
     std::vector<engine::Vec3> positions;
     UnitList units;
   };

@@ -1,6 +1,7 @@
 #include "game/battle/unit.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -37,7 +38,13 @@ void SetRotationIfChanged(engine::Transform& t, engine::Quat rotation) {
 // --- Creation -------------------------------------------------------------------------------
 
 void Unit::Awake() {
-  for (engine::Rigidbody* body : gameObject().GetComponentsInChildren<engine::Rigidbody>(true)) {
+  // Units are made in busy frames: the searches share lists that keep their room, and each
+  // unit's own lists take their size at once.
+  static std::vector<engine::Rigidbody*> bodies;
+  static std::vector<engine::Collider*> colliders;
+  gameObject().GetComponentsInChildren(bodies, true);
+  _ragdollRigidbodies.reserve(bodies.size());
+  for (engine::Rigidbody* body : bodies) {
     body->SetIsKinematic(true);
     _ragdollRigidbodies.emplace_back(body);
   }
@@ -51,7 +58,9 @@ void Unit::Awake() {
   if (auto* body = _rigidbody.Get()) body->SetIsKinematic(false);
   _animator = GetComponent<engine::Animator>();
   _collider = GetComponent<engine::Collider>();
-  for (engine::Collider* c : gameObject().GetComponentsInChildren<engine::Collider>(true)) {
+  gameObject().GetComponentsInChildren(colliders, true);
+  _ragdollColliders.reserve(colliders.size());
+  for (engine::Collider* c : colliders) {
     if (c == _collider.Get()) continue;
     c->SetEnabled(false);
     _ragdollColliders.emplace_back(c);
@@ -150,22 +159,26 @@ std::optional<int> Unit::DamageFor(const IDamageable& enemy) const {
 
 void Unit::Update() {
   engine::Transform& t = transform();
-  // Upright (heading kept, tilt removed), then facing a living target. Only the last of the two
-  // turns shows, so the pose is written once.
-  engine::Quat rotation = engine::Euler(0.0f, t.EulerAngles().y, 0.0f);
-  if (t.Position().y < kFallLimit) {
+  const Vec3 position = t.Position();
+  if (position.y < kFallLimit) {
     Die();
     engine::DestroyImmediate(gameObject());
     return;
   }
+  // Upright (heading kept, tilt removed), then facing a living target. Only the last of the two
+  // turns shows, so the pose is written once, and the upright one is worked out only when no
+  // target turns the unit.
   if (IDamageable* target = _enemy.Get(); target != nullptr && target->IsAlive()) {
     // Facing the target about the vertical only: a unit on a bridge end looking down at a
     // tower's foot would otherwise lean its body into the tower and stick there.
-    Vec3 toward = target->Transform().Position() - t.Position();
+    Vec3 toward = target->Transform().Position() - position;
     toward.y = 0.0f;
-    if (glm::length(toward) > 1e-5f) rotation = engine::LookRotation(toward, engine::kVecUp);
+    if (glm::length(toward) > 1e-5f) {
+      SetRotationIfChanged(t, engine::LookRotation(toward, engine::kVecUp));
+      return;
+    }
   }
-  SetRotationIfChanged(t, rotation);
+  SetRotationIfChanged(t, engine::Euler(0.0f, t.EulerAngles().y, 0.0f));
 }
 
 // --- Damage and death -----------------------------------------------------------------------
@@ -222,7 +235,8 @@ void Unit::Die() {
 }
 
 void Unit::SetLayersForAllParts(int layerNumber) {
-  std::vector<engine::Transform*> open{&transform()};
+  static std::vector<engine::Transform*> open;  // keeps its room from one death to the next
+  open.assign(1, &transform());
   while (!open.empty()) {
     engine::Transform* t = open.back();
     open.pop_back();

@@ -71,6 +71,90 @@ TEST_F(TransformTest, PositionAndRotationTogetherAsOneAfterTheOther) {
   }
 }
 
+// The listener's own write of a pose (the physics write-back): the same local pose as the plain
+// call, every count up, those below told, only that listener left out.
+TEST_F(TransformTest, AListenersOwnWriteTellsThoseBelowButNotIt) {
+  for (bool parented : {false, true}) {
+    SCOPED_TRACE(parented ? "under a turned parent" : "at the root");
+    GameObject& parent = Make("parent");
+    parent.transform().SetPosition({2, 0, -1});
+    parent.transform().SetEulerAngles({0, 40, 10});
+    Transform* under = parented ? &parent.transform() : nullptr;
+    Transform& quiet = Make("quiet", under).transform();
+    Transform& plain = Make("plain", under).transform();
+    Transform& below = Make("below", &quiet).transform();
+    CountingListener own, told;
+    quiet.SetListener(&own);
+    below.SetListener(&told);
+    const uint64_t before = quiet.ChangeCount(), belowBefore = below.ChangeCount();
+    const uint64_t global = Transform::GlobalChangeCount();
+    quiet.ClearHasChanged();
+
+    const Vec3 position{1, 3, -2};
+    const Quat rotation = Euler(15, 70, -5);
+    quiet.SetPositionAndRotationAsListener(position, rotation);
+    plain.SetPositionAndRotation(position, rotation);
+
+    EXPECT_EQ(quiet.LocalPosition(), plain.LocalPosition());
+    EXPECT_EQ(quiet.LocalRotation(), plain.LocalRotation());
+    EXPECT_EQ(own.calls, 0);
+    EXPECT_EQ(told.calls, 1);
+    EXPECT_GT(quiet.ChangeCount(), before);
+    EXPECT_GT(below.ChangeCount(), belowBefore);
+    EXPECT_GT(Transform::GlobalChangeCount(), global);
+    EXPECT_TRUE(quiet.HasChanged());
+    // Any other write still tells it.
+    quiet.SetLocalPosition({0, 0, 0});
+    EXPECT_EQ(own.calls, 1);
+    EXPECT_EQ(told.calls, 2);
+    quiet.SetListener(nullptr);
+    below.SetListener(nullptr);
+  }
+}
+
+// The count of moves of listened transforms: up for every move that reaches one (its own, one
+// through a parent, the listener's own write) and for a listener set or taken off; still for
+// moves where no listener is, on or below the moved transform.
+TEST_F(TransformTest, TheListenedCountGoesUpOnlyWhereAListenerIs) {
+  Transform& root = Make("root").transform();
+  Transform& followed = Make("followed", &root).transform();
+  Transform& beside = Make("beside", &root).transform();
+  Transform& alone = Make("alone").transform();
+  CountingListener told;
+  struct Step {
+    const char* name;
+    std::function<void()> apply;
+    bool counts;
+    bool moves = true;  // a pose changes: the count of every move goes up
+  };
+  const Step steps[] = {
+      {"a listener set", [&] { followed.SetListener(&told); }, true, false},
+      {"the listened one moved", [&] { followed.SetLocalPosition({1, 0, 0}); }, true},
+      {"its parent moved", [&] { root.SetPosition({0, 2, 0}); }, true},
+      {"its listener's own write", [&] { followed.SetPositionAndRotationAsListener({3, 0, 0}, kQuatIdentity); }, true},
+      {"a sibling moved", [&] { beside.SetLocalPosition({0, 0, 5}); }, false},
+      {"an object elsewhere moved", [&] { alone.SetPosition({7, 0, 0}); }, false},
+      {"an object elsewhere turned", [&] { alone.SetEulerAngles({0, 30, 0}); }, false},
+      {"the same listener set again", [&] { followed.SetListener(&told); }, false, false},
+      {"the listener taken off", [&] { followed.SetListener(nullptr); }, true, false},
+      {"the one no longer listened moved", [&] { followed.SetLocalPosition({0, 1, 0}); }, false},
+      {"its parent moved with nothing listened below", [&] { root.SetPosition({0, 0, 0}); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const uint64_t before = Transform::ListenedChangeCount(), global = Transform::GlobalChangeCount();
+    step.apply();
+    if (step.counts) {
+      EXPECT_GT(Transform::ListenedChangeCount(), before);
+    } else {
+      EXPECT_EQ(Transform::ListenedChangeCount(), before);
+    }
+    if (step.moves) {
+      EXPECT_GT(Transform::GlobalChangeCount(), global);
+    }
+  }
+}
+
 // A chain root > a > b > c, moved at every level and reparented, with nobody reading the poses
 // in between: every read pose is the one a fresh computation gives, every change count went up
 // since the last look, every listener was told of every move.

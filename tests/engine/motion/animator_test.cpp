@@ -333,6 +333,79 @@ TEST_F(AnimatorTest, ConditionsOnNumbers) {
   }
 }
 
+// Of the transitions that could be taken, those from any state go first (never into the state
+// the animator is in), then those from the current state, each group in its listed order; a new
+// controller brings its own.
+TEST_F(AnimatorTest, TransitionsAreTriedFromAnyStateFirstThenFromTheCurrentOneInTheirOrder) {
+  auto c = std::make_shared<AnimatorController>();
+  c->name = "order";
+  c->parameters = {{"Go", AnimatorParameterType::Bool, 0}, {"Back", AnimatorParameterType::Bool, 0}};
+  c->states = {State("A", 1, true), State("B", 1, true), State("C", 1, true)};
+  c->transitions = {{"A", "B", {{"Go", ConditionMode::If}}, false, 1, 0},
+                    {"", "C", {{"Go", ConditionMode::If}, {"Back", ConditionMode::IfNot}}, false, 1, 0},
+                    {"", "A", {{"Back", ConditionMode::If}}, false, 1, 0},
+                    {"C", "B", {{"Back", ConditionMode::If}}, false, 1, 0}};
+  Animator& a = MakeUnit("unit", c);
+  struct Step {
+    bool go, back;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {true, false, "C"},   // any state -> C before A -> B
+      {true, false, "C"},   // never from any state into itself
+      {false, true, "A"},   // any state -> A before C -> B
+      {false, true, "A"},   // A -> A is not taken; nothing from A holds
+      {true, true, "B"},    // any state -> C fails on Back; A -> B
+      {false, false, "B"},  // nothing holds
+      {false, true, "A"},
+  };
+  for (const auto& s : steps) {
+    a.SetBool("Go", s.go);
+    a.SetBool("Back", s.back);
+    Frames(1);
+    EXPECT_EQ(a.CurrentStateName(), s.expected) << "go " << s.go << " back " << s.back;
+  }
+
+  // Another controller: its own states, names and parameters, none of the old transitions.
+  auto d = std::make_shared<AnimatorController>();
+  d->name = "other";
+  d->parameters = {{"Back", AnimatorParameterType::Bool, 0}, {"Jump", AnimatorParameterType::Bool, 0}};
+  d->states = {State("Stand", 1, true), State("A", 1, true), State("Air", 1, true)};
+  d->transitions = {{"Stand", "Air", {{"Jump", ConditionMode::If}}, false, 1, 0}};
+  ASSERT_TRUE(a.SetController(d).Ok());
+  a.SetBool("Back", true);
+  Frames(1);
+  EXPECT_EQ(a.CurrentStateName(), "Stand");
+  a.SetBool("Jump", true);
+  Frames(1);
+  EXPECT_EQ(a.CurrentStateName(), "Air");
+
+  // Two animators on one controller go their own ways.
+  Animator& b = MakeUnit("second", c);
+  Animator& e = MakeUnit("third", c);
+  b.SetBool("Go", true);
+  Frames(1);
+  EXPECT_EQ(b.CurrentStateName(), "C");
+  EXPECT_EQ(e.CurrentStateName(), "A");
+
+  // A controller made after the others are gone (perhaps where one of them was) brings its own.
+  engine::DestroyImmediate(b.gameObject());
+  engine::DestroyImmediate(e.gameObject());
+  engine::DestroyImmediate(a.gameObject());
+  Frames(1);
+  c.reset();
+  d.reset();
+  auto f = std::make_shared<AnimatorController>();
+  f->name = "later";
+  f->parameters = {{"Go", AnimatorParameterType::Bool, 0}};
+  f->states = {State("A", 1, true), State("B", 1, true), State("C", 1, true)};
+  f->transitions = {{"A", "B", {{"Go", ConditionMode::If}}, false, 1, 0}};
+  Animator& g = MakeUnit("fourth", f);
+  g.SetBool("Go", true);
+  Frames(1);
+  EXPECT_EQ(g.CurrentStateName(), "B");
+}
+
 TEST_F(AnimatorTest, LoopingExitTimeIsTakenOnceEveryLoop) {
   auto c = std::make_shared<AnimatorController>();
   c->name = "exit";

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "battle_fixture.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 
 using namespace battletest;
 using BattleBehaviour::Bridge;
@@ -71,6 +73,45 @@ TEST_F(LaneTest, EveryAskSeesTheOpponentsAsTheyStandNow) {
       << "gone, though still listed";
   engine::DestroyImmediate(far.gameObject());
   EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(enemy));
+}
+
+// Between two asks, objects that are no units come and move (arrows, effects), and units move
+// in every way there is: under a parent that moves, and after physics stopped following them.
+// Each ask still sees where the units stand.
+TEST_F(LaneTest, AnAskSeesUnitsMovedThroughTheirParentsOrNoLongerFollowedByPhysics) {
+  MakeLane();
+  Unit& mine = SpawnAt(*player, {0, 0, 4});
+  Unit& near = SpawnAt(*enemy, {2, 0, 4});
+  Unit& far = SpawnAt(*enemy, {0, 0, 9});
+  ASSERT_NE(near.transform().Listener(), nullptr) << "a unit's body is followed by physics";
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&near));
+  engine::GameObject& arrow = Make("Arrow");
+  arrow.transform().SetPosition({0, 0, 5});
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&near)) << "no unit moved";
+
+  // Carried away by a parent that moves.
+  engine::GameObject& carrier = Make("Carrier");
+  near.transform().SetParent(&carrier.transform(), true);
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&near));
+  carrier.transform().SetPosition({0, 0, 30});
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&far)) << "carried away";
+  carrier.transform().SetPosition({0, 0, 0});
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&near)) << "carried back";
+
+  // No part of it followed by physics any more: its moves still count.
+  for (engine::Rigidbody* b : near.gameObject().GetComponentsInChildren<engine::Rigidbody>(true))
+    engine::DestroyImmediate(*b);
+  for (engine::Collider* c : near.gameObject().GetComponentsInChildren<engine::Collider>(true))
+    engine::DestroyImmediate(*c);
+  Frames(1);
+  EXPECT_EQ(near.transform().Listener(), nullptr);
+  for (engine::Transform* part : near.transform().Children()) EXPECT_EQ(part->Listener(), nullptr);
+  near.transform().SetPosition({2, 0, 4});
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&near));
+  near.transform().SetPosition({0, 0, 25});
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&far)) << "walked away unfollowed";
+  near.transform().SetPosition({1, 0, 4});
+  EXPECT_EQ(lane->GetNearestEnemy(mine, PlayerType::Player), static_cast<IDamageable*>(&near)) << "and back";
 }
 
 TEST_F(LaneTest, ManyOpponentsAtOneDistanceAreTakenInTheOrderTheyJoined) {
