@@ -288,8 +288,6 @@ struct PhysicsWorld::Impl {
   // since the last sync.
   std::unordered_map<const Transform*, std::unique_ptr<detail::Followed>> followed;
   std::vector<detail::Followed*> movedList;
-  // The transform a body's write-back moves, when nothing on it needs the sync to look at it.
-  const detail::Followed* quiet = nullptr;
   std::vector<detail::BodySlot*> floaters;  // floating: integrated by StepFloating
   std::vector<Rigidbody*> forced;           // with forces added since they were last applied
   // Reused from step to step.

@@ -113,7 +113,7 @@ void PhysicsWorld::Impl::QueueChanged(ColliderSlot& c) {
 }
 
 void detail::Followed::TransformChanged(Transform&) {
-  if (queued || world->quiet == this) return;
+  if (queued) return;
   queued = true;
   world->movedList.push_back(this);
 }
@@ -861,9 +861,12 @@ void PhysicsWorld::Impl::WriteBack() {
     size_t solidsHere = 0;
     for (const ColliderSlot* c : b->colliders) solidsHere += c->transform == b->transform && !c->builtTrigger;
     const detail::Followed* f = b->followed;
-    quiet = !b->teleport && f != nullptr && f->bodies.size() == 1 && f->colliders.size() == solidsHere ? f : nullptr;
-    t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
-    quiet = nullptr;
+    const Vec3 position = FromBt(pose.getOrigin());
+    const Quat rotation = FromBt(pose.getRotation());
+    if (!b->teleport && f != nullptr && f->bodies.size() == 1 && f->colliders.size() == solidsHere)
+      t.SetPositionAndRotationAsListener(position, rotation);
+    else
+      t.SetPositionAndRotation(position, rotation);
     b->seenChange = t.ChangeCount();
     for (ColliderSlot* c : b->colliders)
       if (!c->builtTrigger) c->seenChange = c->transform->ChangeCount();
