@@ -34,6 +34,9 @@ std::string Source(const char* a, const char* b = "", int style = -1, bool softS
 
 Vec3 Rgb3(Vec4 c) { return Vec3(c); }
 
+// With fog on, the horizon melts into the fog colour so the far edge of the world has no seam.
+Vec3 SkyHorizon(const SceneView& view) { return Rgb3(view.hasCamera && view.fog ? view.fogColor : kSkyHorizon); }
+
 // A stable shade variation per object from where it stands, so a field of equal tiles or trees
 // does not look copied.
 float Variation(Vec3 p) {
@@ -337,7 +340,24 @@ void SceneRenderer::ShadowPass(const SceneView& view, int index) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+// Whether any pixel's view ray goes up, or the sun's glow reaches below the horizon. If not, the
+// sky shades every pixel the meshes left in its horizon colour, which the clear already gave them.
+bool SceneRenderer::SkyAboveHorizon(const SceneView& view) {
+  const Vec3 towardsSun = -SunDirection();
+  const float sunFlat = glm::length(engine::Vec2(towardsSun.x, towardsSun.z));
+  // The glow's most below the horizon is at the horizon under the sun (an eighth of a shade).
+  if (towardsSun.y <= 0.0f || 0.6f * std::pow(sunFlat, 200.0f) > 0.5f / 255.0f) return true;
+  // The far plane's points are blends of its corners, and so are the rays' heights.
+  const Mat4 inverse = glm::inverse(view.projection * view.view);
+  for (int corner = 0; corner < 4; ++corner) {
+    const Vec4 far = inverse * Vec4(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, 1.0f, 1.0f);
+    if (!(far.w > 0.0f) || far.y / far.w - view.cameraPosition.y >= 0.0f) return true;
+  }
+  return false;
+}
+
 void SceneRenderer::SkyPass(const SceneView& view) {
+  if (!SkyAboveHorizon(view)) return;
   // After the opaque meshes, at the far plane: only the pixels they left are shaded.
   glDisable(GL_CULL_FACE);  // the full-screen triangle winds the other way
   glEnable(GL_DEPTH_TEST);
@@ -347,8 +367,7 @@ void SceneRenderer::SkyPass(const SceneView& view) {
   _skyShader.Set("uInverseViewProjection", glm::inverse(view.projection * view.view));
   _skyShader.Set("uCameraPosition", view.cameraPosition);
   _skyShader.Set("uSkyTop", Rgb3(kSkyTop));
-  // With fog on, the horizon melts into the fog colour so the far edge of the world has no seam.
-  _skyShader.Set("uSkyHorizon", Rgb3(view.fog ? view.fogColor : kSkyHorizon));
+  _skyShader.Set("uSkyHorizon", SkyHorizon(view));
   _skyShader.Set("uSunDirection", -SunDirection());
   glBindVertexArray(_fullscreenVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -572,7 +591,9 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     _lastFrameShadows = false;
   }
   target.Bind();
-  glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
+  // The sky's horizon colour: where the sky pass has nothing brighter to add it is skipped.
+  const Vec3 horizon = SkyHorizon(view);
+  glClearColor(horizon.r, horizon.g, horizon.b, 1.0f);
   glDepthMask(GL_TRUE);
   // Nothing to draw in depth without a camera: the colour alone, as a bare window clears.
   glClear(view.hasCamera ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);

@@ -18,6 +18,7 @@
 #include "render/gl.h"
 #include "render/lighting.h"
 #include "render/render_quality.h"
+#include "render/scene_renderer.h"
 #include "window_fixture.h"
 
 namespace rendertest {
@@ -319,6 +320,42 @@ TEST_F(ScenePixels, FogTurnsFarObjectsTowardsTheFogColourByItsEndDistance) {
   settings.SetFogEndDistance(85.0f);
   image = RenderFrames();
   EXPECT_TRUE(Near(At(image, farPixel), expected(85.0f), 8)) << "end 85: " << Describe(At(image, farPixel));
+}
+
+// Looking down, no pixel can see above the horizon: the sky pass is left out, and what the
+// meshes leave shows the sky's horizon colour all the same (the fog's, with fog on). Looking
+// level, the sky is drawn, bluer towards the top.
+TEST_F(ScenePixels, TheSkyShowsItsHorizonColourWhereverItIsLeftOut) {
+  MakeShape(GetScene(), PrimitiveShape::Plane, {0, 0, 0}, {4, 1, 4}, kGreen, SurfaceStyle::Unlit);
+  auto& settings = engine::RenderSettings::Get();
+  settings.SetFogStartDistance(100.0f);
+  settings.SetFogEndDistance(200.0f);
+  const Vec4 fogColor = engine::Rgb(0xe0c0a0);
+  settings.SetFogColor(fogColor);
+  struct Case {
+    const char* name;
+    bool fog;
+    Vec4 horizon;
+  };
+  for (const Case& c : {Case{"no fog", false, render::kSkyHorizon}, Case{"fog", true, fogColor}}) {
+    SCOPED_TRACE(c.name);
+    settings.SetFog(c.fog);
+    camera->transform().SetPosition({0, 12, -3});
+    camera->transform().LookAt({0, 0, 0});
+    const render::Image down = RenderFrames();
+    const int downDraws = window->LastFrame().drawCalls;
+    EXPECT_TRUE(Near(At(down, PixelOf({0, 0, 0})), kGreen)) << Describe(At(down, PixelOf({0, 0, 0})));
+    for (const Vec2 corner : {Vec2(2, 2), Vec2(down.width - 3, 2), Vec2(2, down.height - 3)})
+      EXPECT_TRUE(Near(At(down, corner), c.horizon, 2)) << "looking down: " << Describe(At(down, corner));
+
+    camera->transform().SetPosition({0, 1, -6});
+    camera->transform().LookAt({0, 1, 0});
+    const render::Image level = RenderFrames();
+    EXPECT_EQ(window->LastFrame().drawCalls, downDraws + 1) << "the sky is drawn when it can be seen";
+    const render::Rgba top = At(level, Vec2(level.width / 2, 2));
+    EXPECT_FALSE(Near(top, c.horizon, 8)) << "looking level, the top of the view: " << Describe(top);
+    EXPECT_LT(top.r, 200) << "towards the sky's top colour: " << Describe(top);
+  }
 }
 
 TEST_F(ScenePixels, OutlineRingsTheHighlightedObjectOnly) {
