@@ -25,10 +25,12 @@ namespace {
 constexpr int kWaterStyle = static_cast<int>(engine::SurfaceStyle::Water);
 constexpr int kUnlitStyle = static_cast<int>(engine::SurfaceStyle::Unlit);
 
-std::string Source(const char* a, const char* b = "", int style = -1, bool softShadows = true, bool shadows = true) {
+std::string Source(const char* a, const char* b = "", int style = -1, bool softShadows = true, bool shadows = true,
+                   bool calmWater = false) {
   std::string defines = style >= 0 ? "#define STYLE " + std::to_string(style) + "\n" : "";
   defines += softShadows ? "#define SOFT_SHADOWS 1\n" : "#define SOFT_SHADOWS 0\n";
   defines += shadows ? "#define SHADOWS 1\n" : "#define SHADOWS 0\n";
+  defines += calmWater ? "#define CALM_WATER 1\n" : "#define CALM_WATER 0\n";
   return "#version 330 core\n" + defines + a + b;
 }
 
@@ -123,7 +125,9 @@ Shader* SceneRenderer::MeshShader(int style) {
   if (shader.Id() != 0) return &shader;
   if (_styleTried[style]) return nullptr;
   _styleTried[style] = true;
-  auto built = Shader::Build(kStyleNames[style], Source(shaders::kInstanceInputs, shaders::kMeshVertex, style),
+  auto built = Shader::Build(kStyleNames[style],
+                             Source(shaders::kInstanceInputs, shaders::kMeshVertex, style, _options.softShadows,
+                                    _options.shadows, _options.calmWater),
                              Source(shaders::kMeshFragment, "", style, _options.softShadows, _options.shadows));
   if (!built) {
     _buildError = engine::Error{built.ErrorMessage()};
@@ -134,14 +138,17 @@ Shader* SceneRenderer::MeshShader(int style) {
 }
 
 const GpuMesh& SceneRenderer::CameraMesh(int shape) const {
-  return _options.detail == MeshDetail::Full ? _meshes[shape] : _shadowMeshes[shape];
+  // Only water moves a plane's corners: any other plane is the same one quad either way.
+  const bool flat = _options.calmWater && shape == static_cast<int>(engine::PrimitiveShape::Plane);
+  return _options.detail == MeshDetail::Full && !flat ? _meshes[shape] : _shadowMeshes[shape];
 }
 
 engine::Status SceneRenderer::SetQuality(const RenderQuality& quality) {
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  if (quality.softShadows != _options.softShadows || quality.shadows != _options.shadows) {
-    // The mesh programs are built again, with the other shadow lookup.
+  if (quality.softShadows != _options.softShadows || quality.shadows != _options.shadows ||
+      quality.calmWater != _options.calmWater) {
+    // The mesh programs are built again, with the other shadow lookup or water.
     for (int style = 0; style < kStyleCount; ++style) {
       _meshShaders[style] = Shader();
       _styleTried[style] = false;

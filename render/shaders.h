@@ -26,7 +26,7 @@ layout(location = 13) in vec4 iEmission;
 
 uniform float uTime;
 #ifdef STYLE
-#define WAVES (STYLE == 2)
+#define WAVES (STYLE == 2 && CALM_WATER == 0)
 #else
 uniform int uStyle;  // the depth pass draws every style with one program
 #define WAVES (uStyle == 2)

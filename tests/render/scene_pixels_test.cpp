@@ -141,7 +141,9 @@ TEST(RenderQuality, SoftwareRenderersGetTheCheapDefault) {
     EXPECT_EQ(q.shadowMapSize, c.software ? 512 : 2048) << c.renderer;
     EXPECT_EQ(q.renderScale, c.software ? 0.5f : 1.0f) << c.renderer;
     EXPECT_EQ(q.lateShadows, c.software) << c.renderer;
+    EXPECT_EQ(q.calmWater, c.software) << c.renderer;
   }
+  EXPECT_FALSE(render::QualityFor(engine::GraphicsQuality::High, "llvmpipe").calmWater);
   EXPECT_FALSE(render::QualityFor(engine::GraphicsQuality::High, "llvmpipe").lateShadows);
 }
 
@@ -320,6 +322,31 @@ TEST_F(ScenePixels, FogTurnsFarObjectsTowardsTheFogColourByItsEndDistance) {
   settings.SetFogEndDistance(85.0f);
   image = RenderFrames();
   EXPECT_TRUE(Near(At(image, farPixel), expected(85.0f), 8)) << "end 85: " << Describe(At(image, farPixel));
+}
+
+// Calm water is one flat sheet: the sea looks as it does with waves (they are low and far between
+// the grid's corners), blue near and far.
+TEST_F(ScenePixels, CalmWaterLooksLikeTheWaves) {
+  camera->transform().SetPosition({0, 14, -12});
+  camera->transform().LookAt({0, 0, 6});
+  auto& sea = MakeShape(GetScene(), PrimitiveShape::Plane, {0, 0, 0}, {400, 1, 400}, content::Palette::kWater,
+                        SurfaceStyle::Water);
+  sea.SetDetailColor(content::Palette::kWaterDeep);
+  sea.SetCastShadows(false);
+  const Vec3 spots[] = {{0, 0, 0}, {-6, 0, 4}, {5, 0, 12}, {0, 0, 30}};
+  render::RenderQuality q = window->Quality();
+  auto sum = [](render::Rgba p) { return p.r + p.g + p.b; };
+  q.calmWater = false;
+  ASSERT_TRUE(window->SetQuality(q).Ok());
+  const render::Image waves = RenderFrames();
+  q.calmWater = true;
+  ASSERT_TRUE(window->SetQuality(q).Ok());
+  const render::Image calm = RenderFrames();
+  for (const Vec3& spot : spots) {
+    const render::Rgba a = At(waves, PixelOf(spot)), b = At(calm, PixelOf(spot));
+    EXPECT_GT(b.b, b.r + 80) << "water blue at " << spot.z << ": " << Describe(b);
+    EXPECT_NEAR(sum(a), sum(b), 30) << "at " << spot.z << ": " << Describe(a) << " with waves, " << Describe(b);
+  }
 }
 
 // Looking down, no pixel can see above the horizon: the sky pass is left out, and what the
