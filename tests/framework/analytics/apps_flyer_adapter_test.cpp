@@ -51,11 +51,13 @@ class AdapterTest : public testsupport::RuntimeTest {
   /// What the record does at a game start.
   void Start() {
     ++progress.played;
-    progress.start = std::chrono::system_clock::now();
+    progress.start = engine::Time::LocalNow();
     AppsFlyerAdapter::OnGameStart();
   }
+  // Against the runtime's own date-time, the one the adapter reads: with a simulated clock it
+  // stands still at its launch while the wall clock runs on.
   void StartedSecondsAgo(double seconds) {
-    progress.start = std::chrono::system_clock::now() -
+    progress.start = engine::Time::LocalNow() -
                      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
   }
   std::vector<testsupport::StoredEvent> Stored(const std::string& name) {
