@@ -24,6 +24,7 @@ RenderQuality DefaultQuality(std::string_view glRenderer) {
     q.softShadows = false;
     // It would wait for this frame's map to be filled before it starts on the picture.
     q.lateShadows = true;
+    q.calmWater = true;
     // What is left is shading each pixel of the meshes: a quarter of the pixels, stretched.
     q.renderScale = 0.5f;
   }
@@ -38,6 +39,7 @@ RenderQuality QualityFor(engine::GraphicsQuality choice, std::string_view glRend
       q.shadows = false;
       q.softShadows = false;
       q.detail = MeshDetail::Coarse;
+      q.calmWater = true;
       q.renderScale = 0.5f;
       return q;
     }

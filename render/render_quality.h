@@ -31,6 +31,10 @@ struct RenderQuality {
   /// The shadows come from the map drawn the frame before (one frame late, unseen at play
   /// speed), so a software renderer need not finish this frame's map before the picture starts.
   bool lateShadows = false;
+  /// The sea is one flat sheet instead of a grid whose corners rise and fall with the waves (its
+  /// ripples and glints are shaded per pixel either way). The grid's corners stand far apart, so
+  /// its waves barely show, and on a software renderer its triangles cost more than they show.
+  bool calmWater = false;
 
   bool operator==(const RenderQuality&) const = default;
 };
@@ -39,12 +43,12 @@ struct RenderQuality {
 bool IsSoftwareRenderer(std::string_view glRenderer);
 
 /// The default for a renderer: on a software renderer no antialiasing, a 512 shadow map read a
-/// frame late (lateShadows), one shadow tap and the 3D picture at half the window's size; else 4
-/// samples, 2048, soft shadows and the full size; the full meshes on both.
+/// frame late (lateShadows), one shadow tap, calm water and the 3D picture at half the window's
+/// size; else 4 samples, 2048, soft shadows, waves and the full size; the full meshes on both.
 RenderQuality DefaultQuality(std::string_view glRenderer);
 
 /// The player's choice on a renderer: Auto is DefaultQuality; Low the cheapest picture that
-/// still reads (no antialiasing or shadows, the coarse meshes, half size); High 4 samples, a
+/// still reads (no antialiasing or shadows, the coarse meshes, calm water, half size); High 4 samples, a
 /// 2048 map with soft shadows, the full meshes and size.
 RenderQuality QualityFor(engine::GraphicsQuality choice, std::string_view glRenderer);
 

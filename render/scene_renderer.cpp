@@ -25,14 +25,19 @@ namespace {
 constexpr int kWaterStyle = static_cast<int>(engine::SurfaceStyle::Water);
 constexpr int kUnlitStyle = static_cast<int>(engine::SurfaceStyle::Unlit);
 
-std::string Source(const char* a, const char* b = "", int style = -1, bool softShadows = true, bool shadows = true) {
+std::string Source(const char* a, const char* b = "", int style = -1, bool softShadows = true, bool shadows = true,
+                   bool calmWater = false) {
   std::string defines = style >= 0 ? "#define STYLE " + std::to_string(style) + "\n" : "";
   defines += softShadows ? "#define SOFT_SHADOWS 1\n" : "#define SOFT_SHADOWS 0\n";
   defines += shadows ? "#define SHADOWS 1\n" : "#define SHADOWS 0\n";
+  defines += calmWater ? "#define CALM_WATER 1\n" : "#define CALM_WATER 0\n";
   return "#version 330 core\n" + defines + a + b;
 }
 
 Vec3 Rgb3(Vec4 c) { return Vec3(c); }
+
+// With fog on, the horizon melts into the fog colour so the far edge of the world has no seam.
+Vec3 SkyHorizon(const SceneView& view) { return Rgb3(view.hasCamera && view.fog ? view.fogColor : kSkyHorizon); }
 
 // A stable shade variation per object from where it stands, so a field of equal tiles or trees
 // does not look copied.
@@ -120,7 +125,9 @@ Shader* SceneRenderer::MeshShader(int style) {
   if (shader.Id() != 0) return &shader;
   if (_styleTried[style]) return nullptr;
   _styleTried[style] = true;
-  auto built = Shader::Build(kStyleNames[style], Source(shaders::kInstanceInputs, shaders::kMeshVertex, style),
+  auto built = Shader::Build(kStyleNames[style],
+                             Source(shaders::kInstanceInputs, shaders::kMeshVertex, style, _options.softShadows,
+                                    _options.shadows, _options.calmWater),
                              Source(shaders::kMeshFragment, "", style, _options.softShadows, _options.shadows));
   if (!built) {
     _buildError = engine::Error{built.ErrorMessage()};
@@ -131,14 +138,17 @@ Shader* SceneRenderer::MeshShader(int style) {
 }
 
 const GpuMesh& SceneRenderer::CameraMesh(int shape) const {
-  return _options.detail == MeshDetail::Full ? _meshes[shape] : _shadowMeshes[shape];
+  // Only water moves a plane's corners: any other plane is the same one quad either way.
+  const bool flat = _options.calmWater && shape == static_cast<int>(engine::PrimitiveShape::Plane);
+  return _options.detail == MeshDetail::Full && !flat ? _meshes[shape] : _shadowMeshes[shape];
 }
 
 engine::Status SceneRenderer::SetQuality(const RenderQuality& quality) {
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  if (quality.softShadows != _options.softShadows || quality.shadows != _options.shadows) {
-    // The mesh programs are built again, with the other shadow lookup.
+  if (quality.softShadows != _options.softShadows || quality.shadows != _options.shadows ||
+      quality.calmWater != _options.calmWater) {
+    // The mesh programs are built again, with the other shadow lookup or water.
     for (int style = 0; style < kStyleCount; ++style) {
       _meshShaders[style] = Shader();
       _styleTried[style] = false;
@@ -337,7 +347,24 @@ void SceneRenderer::ShadowPass(const SceneView& view, int index) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+// Whether any pixel's view ray goes up, or the sun's glow reaches below the horizon. If not, the
+// sky shades every pixel the meshes left in its horizon colour, which the clear already gave them.
+bool SceneRenderer::SkyAboveHorizon(const SceneView& view) {
+  const Vec3 towardsSun = -SunDirection();
+  const float sunFlat = glm::length(engine::Vec2(towardsSun.x, towardsSun.z));
+  // The glow's most below the horizon is at the horizon under the sun (an eighth of a shade).
+  if (towardsSun.y <= 0.0f || 0.6f * std::pow(sunFlat, 200.0f) > 0.5f / 255.0f) return true;
+  // The far plane's points are blends of its corners, and so are the rays' heights.
+  const Mat4 inverse = glm::inverse(view.projection * view.view);
+  for (int corner = 0; corner < 4; ++corner) {
+    const Vec4 far = inverse * Vec4(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, 1.0f, 1.0f);
+    if (!(far.w > 0.0f) || far.y / far.w - view.cameraPosition.y >= 0.0f) return true;
+  }
+  return false;
+}
+
 void SceneRenderer::SkyPass(const SceneView& view) {
+  if (!SkyAboveHorizon(view)) return;
   // After the opaque meshes, at the far plane: only the pixels they left are shaded.
   glDisable(GL_CULL_FACE);  // the full-screen triangle winds the other way
   glEnable(GL_DEPTH_TEST);
@@ -347,8 +374,7 @@ void SceneRenderer::SkyPass(const SceneView& view) {
   _skyShader.Set("uInverseViewProjection", glm::inverse(view.projection * view.view));
   _skyShader.Set("uCameraPosition", view.cameraPosition);
   _skyShader.Set("uSkyTop", Rgb3(kSkyTop));
-  // With fog on, the horizon melts into the fog colour so the far edge of the world has no seam.
-  _skyShader.Set("uSkyHorizon", Rgb3(view.fog ? view.fogColor : kSkyHorizon));
+  _skyShader.Set("uSkyHorizon", SkyHorizon(view));
   _skyShader.Set("uSunDirection", -SunDirection());
   glBindVertexArray(_fullscreenVao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -572,7 +598,9 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     _lastFrameShadows = false;
   }
   target.Bind();
-  glClearColor(kSkyHorizon.r, kSkyHorizon.g, kSkyHorizon.b, 1.0f);
+  // The sky's horizon colour: where the sky pass has nothing brighter to add it is skipped.
+  const Vec3 horizon = SkyHorizon(view);
+  glClearColor(horizon.r, horizon.g, horizon.b, 1.0f);
   glDepthMask(GL_TRUE);
   // Nothing to draw in depth without a camera: the colour alone, as a bare window clears.
   glClear(view.hasCamera ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);

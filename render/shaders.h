@@ -26,7 +26,7 @@ layout(location = 13) in vec4 iEmission;
 
 uniform float uTime;
 #ifdef STYLE
-#define WAVES (STYLE == 2)
+#define WAVES (STYLE == 2 && CALM_WATER == 0)
 #else
 uniform int uStyle;  // the depth pass draws every style with one program
 #define WAVES (uStyle == 2)
@@ -47,42 +47,36 @@ vec4 WorldPosition() {
 )";
 
 // Compiled once per surface style (STYLE is defined as its number, 0 Standard, 1 Tile, 2 Water,
-// 3 Veins, 4 Unlit), each passing on only what it shades with: every interpolated value costs
-// the rasteriser per triangle. SOFT_SHADOWS (1 or 0) picks four shadow map taps or one; SHADOWS
-// 0 reads no shadow map at all.
+// 3 Veins, 4 Unlit). Every style passes on the same values and its fragment shader reads all of
+// them (KeepInputs): a software renderer builds its triangle setup for each distinct set of
+// inputs, at the cost of a compile on the first frame, and the styles then share one.
+// SOFT_SHADOWS (1 or 0) picks four shadow map taps or one; SHADOWS 0 reads no shadow map at all.
 inline constexpr const char* kMeshVertex = R"(
 uniform mat4 uViewProjection;
 
 out vec3 vWorld;
 out vec3 vNormal;
-#if STYLE == 0
-out float vFoot;
-#endif
-#if STYLE == 1 || STYLE == 3
-out vec3 vLocal;
-flat out vec3 vSize;
-#endif
-#if STYLE == 1
-out vec3 vLocalNormal;
-#endif
+out vec3 vLocal;       // the point on the unit shape
+flat out vec4 vBox;    // the shape's size in the world; w: the face's normal along the shape's y
 flat out vec4 vColor;
 flat out vec4 vDetail;
 flat out vec4 vEmission;
+#if SHADOWS
+uniform mat4 uShadowMatrix;
+uniform float uShadowTexel;   // world units per shadow map texel
+out vec3 vShadow;             // where the point is in the shadow map (the map's matrix is affine)
+#endif
 
 void main() {
   vec4 world = WorldPosition();
   vWorld = world.xyz;
   vNormal = iNormalMatrix * (aNormal / iSize.xyz);
-#if STYLE == 0
-  vFoot = aPosition.y;
+#if SHADOWS
+  // Offset along the normal by about a texel so flat faces don't shadow themselves.
+  vShadow = (uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowTexel * 1.5, 1.0)).xyz;
 #endif
-#if STYLE == 1 || STYLE == 3
   vLocal = aPosition;
-  vSize = vec3(length(iModel[0].xyz), length(iModel[1].xyz), length(iModel[2].xyz)) * iSize.xyz;
-#endif
-#if STYLE == 1
-  vLocalNormal = aNormal;
-#endif
+  vBox = vec4(vec3(length(iModel[0].xyz), length(iModel[1].xyz), length(iModel[2].xyz)) * iSize.xyz, aNormal.y);
   vColor = iColor;
   vDetail = iDetail;
   vEmission = iEmission;
@@ -93,20 +87,16 @@ void main() {
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-#if STYLE == 0
-in float vFoot;
-#endif
-#if STYLE == 1 || STYLE == 3
 in vec3 vLocal;
-flat in vec3 vSize;
-#endif
-#if STYLE == 1
-in vec3 vLocalNormal;
-#endif
+flat in vec4 vBox;
 flat in vec4 vColor;
 flat in vec4 vDetail;
 flat in vec4 vEmission;
+#if SHADOWS
+in vec3 vShadow;
+#endif
 
+uniform float uKeepInputs;    // always 0: KeepInputs reads every input without changing the colour
 uniform int uFaceted;         // take each face's normal from the triangle itself
 uniform float uTime;
 uniform vec3 uCameraPosition;
@@ -119,17 +109,14 @@ uniform vec4 uFogColor;
 uniform int uFogOn;
 uniform vec2 uFog;            // start, end
 uniform sampler2DShadow uShadowMap;
-uniform mat4 uShadowMatrix;
-uniform float uShadowTexel;   // world units per shadow map texel
 
 out vec4 oColor;
 
-float ShadowAt(vec3 world, vec3 n) {
+float ShadowAt() {
 #if !SHADOWS
   return 1.0;
-#endif
-  // Offset along the normal by about a texel so flat faces don't shadow themselves.
-  vec4 p = uShadowMatrix * vec4(world + n * uShadowTexel * 1.5, 1.0);
+#else
+  vec3 p = vShadow;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
 #if SOFT_SHADOWS
   vec2 texel = vec2(1.0 / float(textureSize(uShadowMap, 0).x));
@@ -147,6 +134,7 @@ float ShadowAt(vec3 world, vec3 n) {
   vec2 rim = abs(p.xy - 0.5) * 2.0;
   float fade = smoothstep(0.8, 1.0, max(rim.x, rim.y));
   return mix(sum * 0.25, 1.0, fade);
+#endif
 }
 
 float Hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
@@ -166,6 +154,15 @@ vec3 Lit(vec3 base, vec3 n, float shadowed) {
   return base * light;
 }
 
+// What no style leaves unread; times uKeepInputs (0), so no colour changes.
+vec4 KeepInputs() {
+  vec4 all = vec4(vWorld + vNormal + vLocal, 0.0) + vBox + vColor + vDetail + vEmission;
+#if SHADOWS
+  all.xyz += vShadow;
+#endif
+  return all * uKeepInputs;
+}
+
 void main() {
   vec3 n = normalize(vNormal);
   if (uFaceted != 0) {
@@ -178,17 +175,17 @@ void main() {
 
 #if STYLE == 0
   // A little darker towards the foot of each part, so stacked parts read apart.
-  base *= mix(0.86, 1.0, clamp(vFoot + 0.5, 0.0, 1.0));
+  base *= mix(0.86, 1.0, clamp(vLocal.y + 0.5, 0.0, 1.0));
 #elif STYLE == 1
-  if (vLocalNormal.y > 0.5) {
-    vec2 toEdge = (0.5 - abs(vLocal.xz)) * vSize.xz;
+  if (vBox.w > 0.5) {
+    vec2 toEdge = (0.5 - abs(vLocal.xz)) * vBox.xz;
     float edge = min(toEdge.x, toEdge.y);
     base *= mix(0.78, 1.0, smoothstep(0.02, 0.16, edge));
     base *= 0.96 + 0.08 * variation;
-  } else if (vLocalNormal.y < -0.5) {
+  } else if (vBox.w < -0.5) {
     base = vDetail.rgb * 0.6;
   } else {
-    float below = (0.5 - vLocal.y) * vSize.y;
+    float below = (0.5 - vLocal.y) * vBox.y;
     base = below < 0.12 ? base * 0.82 : vDetail.rgb * mix(0.72, 1.0, vLocal.y + 0.5);
   }
 #elif STYLE == 2
@@ -204,7 +201,7 @@ void main() {
   vec3 h = normalize(toEye + uSunDirection);
   emission += uSunColor * pow(max(dot(n, h), 0.0), 90.0) * 0.9;
 #elif STYLE == 3
-  float vein = Veins(vLocal * max(vSize, vec3(0.5)));
+  float vein = Veins(vLocal * max(vBox.xyz, vec3(0.5)));
   base = mix(base, vDetail.rgb, vein);
   emission += vDetail.rgb * vein * 0.25;
 #endif
@@ -212,7 +209,7 @@ void main() {
 #if STYLE == 4
   vec3 color = base + emission;
 #else
-  float shadowed = ShadowAt(vWorld, n);
+  float shadowed = ShadowAt();
   vec3 color = Lit(base, n, shadowed) + emission;
 #endif
 #if STYLE == 2
@@ -226,7 +223,7 @@ void main() {
                                    : step(uFog.y, distance);
     color = mix(color, uFogColor.rgb, amount);
   }
-  oColor = vec4(color, vColor.a);
+  oColor = vec4(color, vColor.a) + KeepInputs();
 }
 )";
 

@@ -18,6 +18,7 @@
 #include "render/gl.h"
 #include "render/lighting.h"
 #include "render/render_quality.h"
+#include "render/scene_renderer.h"
 #include "window_fixture.h"
 
 namespace rendertest {
@@ -140,7 +141,9 @@ TEST(RenderQuality, SoftwareRenderersGetTheCheapDefault) {
     EXPECT_EQ(q.shadowMapSize, c.software ? 512 : 2048) << c.renderer;
     EXPECT_EQ(q.renderScale, c.software ? 0.5f : 1.0f) << c.renderer;
     EXPECT_EQ(q.lateShadows, c.software) << c.renderer;
+    EXPECT_EQ(q.calmWater, c.software) << c.renderer;
   }
+  EXPECT_FALSE(render::QualityFor(engine::GraphicsQuality::High, "llvmpipe").calmWater);
   EXPECT_FALSE(render::QualityFor(engine::GraphicsQuality::High, "llvmpipe").lateShadows);
 }
 
@@ -319,6 +322,67 @@ TEST_F(ScenePixels, FogTurnsFarObjectsTowardsTheFogColourByItsEndDistance) {
   settings.SetFogEndDistance(85.0f);
   image = RenderFrames();
   EXPECT_TRUE(Near(At(image, farPixel), expected(85.0f), 8)) << "end 85: " << Describe(At(image, farPixel));
+}
+
+// Calm water is one flat sheet: the sea looks as it does with waves (they are low and far between
+// the grid's corners), blue near and far.
+TEST_F(ScenePixels, CalmWaterLooksLikeTheWaves) {
+  camera->transform().SetPosition({0, 14, -12});
+  camera->transform().LookAt({0, 0, 6});
+  auto& sea = MakeShape(GetScene(), PrimitiveShape::Plane, {0, 0, 0}, {400, 1, 400}, content::Palette::kWater,
+                        SurfaceStyle::Water);
+  sea.SetDetailColor(content::Palette::kWaterDeep);
+  sea.SetCastShadows(false);
+  const Vec3 spots[] = {{0, 0, 0}, {-6, 0, 4}, {5, 0, 12}, {0, 0, 30}};
+  render::RenderQuality q = window->Quality();
+  auto sum = [](render::Rgba p) { return p.r + p.g + p.b; };
+  q.calmWater = false;
+  ASSERT_TRUE(window->SetQuality(q).Ok());
+  const render::Image waves = RenderFrames();
+  q.calmWater = true;
+  ASSERT_TRUE(window->SetQuality(q).Ok());
+  const render::Image calm = RenderFrames();
+  for (const Vec3& spot : spots) {
+    const render::Rgba a = At(waves, PixelOf(spot)), b = At(calm, PixelOf(spot));
+    EXPECT_GT(b.b, b.r + 80) << "water blue at " << spot.z << ": " << Describe(b);
+    EXPECT_NEAR(sum(a), sum(b), 30) << "at " << spot.z << ": " << Describe(a) << " with waves, " << Describe(b);
+  }
+}
+
+// Looking down, no pixel can see above the horizon: the sky pass is left out, and what the
+// meshes leave shows the sky's horizon colour all the same (the fog's, with fog on). Looking
+// level, the sky is drawn, bluer towards the top.
+TEST_F(ScenePixels, TheSkyShowsItsHorizonColourWhereverItIsLeftOut) {
+  MakeShape(GetScene(), PrimitiveShape::Plane, {0, 0, 0}, {4, 1, 4}, kGreen, SurfaceStyle::Unlit);
+  auto& settings = engine::RenderSettings::Get();
+  settings.SetFogStartDistance(100.0f);
+  settings.SetFogEndDistance(200.0f);
+  const Vec4 fogColor = engine::Rgb(0xe0c0a0);
+  settings.SetFogColor(fogColor);
+  struct Case {
+    const char* name;
+    bool fog;
+    Vec4 horizon;
+  };
+  for (const Case& c : {Case{"no fog", false, render::kSkyHorizon}, Case{"fog", true, fogColor}}) {
+    SCOPED_TRACE(c.name);
+    settings.SetFog(c.fog);
+    camera->transform().SetPosition({0, 12, -3});
+    camera->transform().LookAt({0, 0, 0});
+    const render::Image down = RenderFrames();
+    const int downDraws = window->LastFrame().drawCalls;
+    EXPECT_TRUE(Near(At(down, PixelOf({0, 0, 0})), kGreen)) << Describe(At(down, PixelOf({0, 0, 0})));
+    for (const Vec2 corner : {Vec2(2, 2), Vec2(down.width - 3, 2), Vec2(2, down.height - 3)})
+      EXPECT_TRUE(Near(At(down, corner), c.horizon, 2)) << "looking down: " << Describe(At(down, corner));
+
+    camera->transform().SetPosition({0, 1, -6});
+    camera->transform().LookAt({0, 1, 0});
+    const render::Image level = RenderFrames();
+    EXPECT_EQ(window->LastFrame().drawCalls, downDraws + 1) << "the sky is drawn when it can be seen";
+    const render::Rgba top = At(level, Vec2(level.width / 2, 2));
+    EXPECT_FALSE(Near(top, c.horizon, 8)) << "looking level, the top of the view: " << Describe(top);
+    EXPECT_LT(top.r, 200) << "towards the sky's top colour: " << Describe(top);
+  }
 }
 
 TEST_F(ScenePixels, OutlineRingsTheHighlightedObjectOnly) {
