@@ -19,7 +19,8 @@ constexpr float kFootClearance = 0.1f;
 constexpr float kStandingHeight = 0.1f;
 // The last ground is taken as it is while its surface under the feet is no lower than this below
 // them (a body resting on it sinks in a little). Whatever else the world's ray could meet first
-// would then lie inside the bottom of the figure itself.
+// would then reach into the bottom of the figure itself (one stepping onto something that
+// overlaps its ground), a pose the step pushes it out of.
 constexpr float kSettledDepth = 0.02f;
 }  // namespace
 
