@@ -6,18 +6,12 @@
 // surface (no motion away from it) and brake a slide along it at `deceleration`; a walk pushes
 // far harder than that and is not held back. A unit with nothing under its feet (pushed off a
 // bridge) falls and flies free. It acts on the body of its own object.
-//
-// A crowd's feet stand on the same collider step after step: that one is asked first, alone,
-// and the world's ray (a broadphase search, and a sync of all that moved) only when the feet
-// are no longer settled on it.
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 
 namespace engine {
-class Collider;
 class Rigidbody;
-struct RaycastHit;
 }
 
 namespace content {
@@ -33,11 +27,7 @@ class GroundContact final : public engine::Component {
   void FixedUpdate() override;
 
  private:
-  /// Whether the feet are still settled on the collider they stood on last (`hit` then holds it).
-  bool OnLastGround(engine::Vec3 origin, float reach, engine::RaycastHit& hit) const;
-
   engine::CachedComponent<engine::Rigidbody> _body;
-  engine::Handle<engine::Collider> _ground;  // what the feet stood on at the last step
 };
 
 }  // namespace content

@@ -1,12 +1,7 @@
 #include "engine/physics/collider.h"
 
-#include <algorithm>
-
-#include <glm/geometric.hpp>
-
 #include "engine/core/game_object.h"
 #include "engine/physics/physics_world.h"
-#include "engine/physics/raycast_hit.h"
 
 namespace engine {
 
@@ -19,21 +14,6 @@ void Collider::SetIsTrigger(bool trigger) {
 Bounds Collider::WorldBounds() const {
   if (!IsActiveAndEnabled()) return {};
   return Geometry().WorldBounds();
-}
-
-bool Collider::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance) const {
-  if (_slot == nullptr || !IsActiveAndEnabled()) return false;
-  const float length = glm::length(direction);
-  if (!(length > 1e-12f) || !(maxDistance >= 0.0f)) return false;
-  const Vec3 dir = direction / length;
-  // The world's ray is a finite segment as well.
-  const auto h = Geometry().Raycast(origin, dir, std::min(maxDistance, 1e6f));
-  if (!h) return false;
-  hit.distance = h->distance;
-  hit.point = origin + dir * h->distance;
-  hit.normal = h->normal;
-  hit.collider = const_cast<Collider*>(this);
-  return true;
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {

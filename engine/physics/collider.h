@@ -20,7 +20,6 @@
 namespace engine {
 
 class PhysicsWorld;
-struct RaycastHit;
 class Rigidbody;
 namespace detail {
 struct ColliderSlot;
@@ -38,11 +37,6 @@ class Collider : public Component {
   /// The body this collider belongs to, or null when it is static (or belongs to a character
   /// motor, which has no Rigidbody).
   Rigidbody* AttachedRigidbody() const;
-
-  /// The ray against this collider alone, as the world's ray cast tests each collider it meets
-  /// (triggers too: the caller decides): false while it takes no part in the world (disabled,
-  /// inactive, not yet woken). It looks at the current pose and needs no sync of the world.
-  bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance) const;
 
   /// The collider's exact shape in world space at its object's current pose.
   virtual ShapeGeometry Geometry() const = 0;

@@ -189,16 +189,6 @@ TEST_F(PhysicsTest, ExactDistancesAndNormalsForEveryShape) {
       EXPECT_NEAR(glm::length(hit.normal - c.normal), 0.0f, 1e-4f);
       EXPECT_NEAR(glm::length(hit.point - (c.origin + c.direction * c.distance)), 0.0f, 1e-4f);
     }
-    // The collider asked alone answers as the world does.
-    RaycastHit own;
-    const Collider* collider = g.GetComponent<Collider>();
-    ASSERT_EQ(collider->Raycast(c.origin, c.direction, own, 100.0f), found);
-    if (found) {
-      EXPECT_EQ(own.distance, hit.distance);
-      EXPECT_EQ(own.normal, hit.normal);
-      EXPECT_EQ(own.point, hit.point);
-      EXPECT_EQ(own.collider, hit.collider);
-    }
     DestroyImmediate(g);
   }
 }
@@ -233,26 +223,14 @@ TEST_F(PhysicsTest, QueriesSeeWhatWasCreatedOrMovedEarlierInTheFrame) {
 
 TEST_F(PhysicsTest, DisabledInactiveAndDestroyedCollidersAreNotHit) {
   BoxCollider& box = Box("box", {0, 0, 10}, kVecOne);
-  // The collider asked alone agrees with the world, and sees a move made since the last step.
-  const auto alone = [&box] {
-    RaycastHit hit;
-    return box.Raycast(kVecZero, kVecForward, hit, 100.0f);
-  };
   box.SetEnabled(false);
   EXPECT_FALSE(Physics::Raycast(kVecZero, kVecForward));
-  EXPECT_FALSE(alone());
   box.SetEnabled(true);
   EXPECT_TRUE(Physics::Raycast(kVecZero, kVecForward));
-  EXPECT_TRUE(alone());
   box.gameObject().SetActive(false);
   EXPECT_FALSE(Physics::Raycast(kVecZero, kVecForward));
-  EXPECT_FALSE(alone());
   box.gameObject().SetActive(true);
   EXPECT_TRUE(Physics::Raycast(kVecZero, kVecForward));
-  EXPECT_TRUE(alone());
-  box.transform().SetPosition({0, 3, 10});
-  EXPECT_FALSE(alone());
-  box.transform().SetPosition({0, 0, 10});
 
   // Destroy takes effect at the end of the frame; until then the collider is there.
   Destroy(box.gameObject());

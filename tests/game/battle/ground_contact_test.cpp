@@ -1,5 +1,5 @@
 // The feet of a unit when the ground under them changes: they keep to what stands under them
-// now, not to what they stood on before (they ask that one first).
+// now, not to what they stood on before.
 
 #include <functional>
 #include <string>
