@@ -349,29 +349,29 @@ void SceneRenderer::ShadowPass(const SceneView& view, int index) {
 
 // Whether any pixel's view ray goes up, or the sun's glow reaches below the horizon. If not, the
 // sky shades every pixel the meshes left in its horizon colour, which the clear already gave them.
-bool SceneRenderer::SkyAboveHorizon(const SceneView& view) {
+bool SceneRenderer::SkyAboveHorizon(const SceneView& view, const Mat4& inverseViewProjection) {
   const Vec3 towardsSun = -SunDirection();
   const float sunFlat = glm::length(engine::Vec2(towardsSun.x, towardsSun.z));
   // The glow's most below the horizon is at the horizon under the sun (an eighth of a shade).
   if (towardsSun.y <= 0.0f || 0.6f * std::pow(sunFlat, 200.0f) > 0.5f / 255.0f) return true;
   // The far plane's points are blends of its corners, and so are the rays' heights.
-  const Mat4 inverse = glm::inverse(view.projection * view.view);
   for (int corner = 0; corner < 4; ++corner) {
-    const Vec4 far = inverse * Vec4(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, 1.0f, 1.0f);
+    const Vec4 far = inverseViewProjection * Vec4(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, 1.0f, 1.0f);
     if (!(far.w > 0.0f) || far.y / far.w - view.cameraPosition.y >= 0.0f) return true;
   }
   return false;
 }
 
 void SceneRenderer::SkyPass(const SceneView& view) {
-  if (!SkyAboveHorizon(view)) return;
+  const Mat4 inverseViewProjection = glm::inverse(view.projection * view.view);
+  if (!SkyAboveHorizon(view, inverseViewProjection)) return;
   // After the opaque meshes, at the far plane: only the pixels they left are shaded.
   glDisable(GL_CULL_FACE);  // the full-screen triangle winds the other way
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   _skyShader.Use();
-  _skyShader.Set("uInverseViewProjection", glm::inverse(view.projection * view.view));
+  _skyShader.Set("uInverseViewProjection", inverseViewProjection);
   _skyShader.Set("uCameraPosition", view.cameraPosition);
   _skyShader.Set("uSkyTop", Rgb3(kSkyTop));
   _skyShader.Set("uSkyHorizon", SkyHorizon(view));

@@ -102,7 +102,7 @@ class SceneRenderer {
   /// This frame's shadow map, into _shadows[index].
   void ShadowPass(const SceneView& view, int index);
   void SkyPass(const SceneView& view);
-  static bool SkyAboveHorizon(const SceneView& view);
+  static bool SkyAboveHorizon(const SceneView& view, const engine::Mat4& inverseViewProjection);
   void OpaquePass(const SceneView& view);
   void TransparentPass(const SceneView& view);
   void CollectOutlines(const std::vector<OutlineRequest>& outlines, const SceneView& view, int width, int height);

@@ -20,7 +20,6 @@ class Camera : public Component, public Listed<Camera> {
  public:
   static constexpr std::string_view kMainCameraTag = "MainCamera";
 
-
   /// The enabled camera on the first active object tagged "MainCamera" (scene order), or null.
   static Camera* Main();
 
