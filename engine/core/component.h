@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 
@@ -100,8 +101,9 @@ class Component : public Object {
   bool _destroying = false;
   bool _live = false;  // IsActiveAndEnabled
   unsigned _hooks = kHookAwake | kHookStart | kHookFixed | kHookUpdate | kHookLate;
-  std::vector<std::shared_ptr<RoutineTask>> _routines;
-  std::vector<std::pair<std::string, std::function<void()>>> _messages;
+  std::vector<std::shared_ptr<RoutineTask>, pool::Allocator<std::shared_ptr<RoutineTask>>> _routines;
+  std::vector<std::pair<std::string, std::function<void()>>, pool::Allocator<std::pair<std::string, std::function<void()>>>>
+      _messages;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/component_cast.h"
 #include "engine/core/object.h"
@@ -96,7 +97,8 @@ class GameObject final : public Object {
     return nullptr;
   }
 
-  const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+  using ComponentList = std::vector<std::unique_ptr<Component>, pool::Allocator<std::unique_ptr<Component>>>;
+  const ComponentList& Components() const { return _components; }
   /// Moves on whenever a component is added to this object or one of its components is
   /// destroyed: what GetComponent answered stays true while it stays the same.
   uint64_t ComponentsVersion() const { return _componentsVersion; }
@@ -131,7 +133,7 @@ class GameObject final : public Object {
   size_t _storageIndex = 0;
   uint64_t _componentsVersion = 0;
   Transform _transform;
-  std::vector<std::unique_ptr<Component>> _components;
+  ComponentList _components;
 };
 
 /// GetComponent<T> of one object, asked again only when that object's components changed: for
@@ -140,9 +142,11 @@ template <class T>
 class CachedComponent {
  public:
   T* Get(const GameObject& object) {
-    if (object.ComponentsVersion() != _version || &object != _object) {
+    // By slot and generation, not address: a new object may take a destroyed one's storage.
+    if (object.ComponentsVersion() != _version || object.SlotIndex() != _slot || object.Generation() != _generation) {
       _found = object.GetComponent<T>();
-      _object = &object;
+      _slot = object.SlotIndex();
+      _generation = object.Generation();
       _version = object.ComponentsVersion();
     }
     return _found;
@@ -150,7 +154,8 @@ class CachedComponent {
 
  private:
   T* _found = nullptr;
-  const GameObject* _object = nullptr;
+  uint32_t _slot = detail::kNoSlot;
+  uint32_t _generation = 0;
   uint64_t _version = 0;
 };
 

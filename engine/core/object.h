@@ -7,9 +7,13 @@
 // memory. Handles are what waiting code (routines, tweens, events, UI) keeps.
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <vector>
+
+#include "engine/core/block_pool.h"
 
 namespace engine {
 
@@ -19,6 +23,14 @@ class Object {
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // Objects and components come and go all the time (arrows, effects, units): their storage
+  // comes from the block pool, so the next one of a like size takes the last one's with no heap
+  // call. Handles stay safe: they go by slot and generation, never by address.
+  static void* operator new(std::size_t bytes) { return pool::Allocate(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { pool::Release(p, bytes); }
+  static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
+  static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept { ::operator delete(p, align); }
 
   /// False from the moment the object is destroyed (also when destroyed at once). Named apart
   /// from the game's health test (IDamageable::IsAlive), which would hide it.

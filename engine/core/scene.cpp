@@ -9,6 +9,16 @@ namespace engine {
 
 Scene::Scene() = default;
 
+Scene::Borrowed::Borrowed(Scene& s)
+    : scene(s), list(s._walkDepth == s._walkBuffers.size() ? s._walkBuffers.emplace_back() : s._walkBuffers[s._walkDepth]) {
+  ++scene._walkDepth;
+  list.clear();
+}
+Scene::Borrowed::~Borrowed() {
+  list.clear();
+  --scene._walkDepth;
+}
+
 Scene::~Scene() {
   Clear(true);
   FreeDestroyed();
@@ -50,7 +60,8 @@ GameObject& Scene::InstantiateImpl(const Prefab& prefab, Transform* parent, cons
   if (--_buildDepth > 0) return root;
 
   // The copy is complete and posed: wake it, parents before children, then enable it.
-  std::vector<GameObject*> built;
+  Borrowed borrowed(*this);
+  std::vector<GameObject*>& built = borrowed.list;
   for (GameObject* g : _buildRoots) {
     if (!g->Exists()) continue;
     const Transform* p = g->_transform.Parent();
@@ -131,7 +142,9 @@ void Scene::OnComponentEnabledChanged(Component& c) {
 void Scene::OnActiveSelfChanged(GameObject& object) { RefreshActive(object); }
 
 void Scene::RefreshActive(GameObject& top) {
-  std::vector<GameObject*> up, down;
+  Borrowed upBuffer(*this), downBuffer(*this);
+  std::vector<GameObject*>& up = upBuffer.list;
+  std::vector<GameObject*>& down = downBuffer.list;
   const Transform* parent = top._transform.Parent();
   const bool parentActive = parent == nullptr || parent->gameObject().ActiveInHierarchy();
   // Depth-first update of the cached flags, collecting what changed.
@@ -207,15 +220,9 @@ void Scene::DontDestroyOnLoad(GameObject& object) {
 
 void Scene::DestroyObjectNow(GameObject& object) {
   if (!object.Exists() || object._destroying) return;
-  // A destruction hook may destroy other objects at once: each depth has a buffer of its own,
-  // kept for the next destruction at that depth.
-  if (_walkDepth == _walkBuffers.size()) _walkBuffers.emplace_back();
-  std::vector<GameObject*>& all = _walkBuffers[_walkDepth++];
-  all.clear();
-  struct Leave {
-    size_t& depth;
-    ~Leave() { --depth; }
-  } leave{_walkDepth};
+  // A destruction hook may destroy other objects at once: each depth has a buffer of its own.
+  Borrowed borrowed(*this);
+  std::vector<GameObject*>& all = borrowed.list;
   Walk(object, all);
   for (GameObject* g : all) g->_destroying = true;
   for (GameObject* g : all)

@@ -114,8 +114,18 @@ class Scene {
   std::vector<Handle<GameObject>> _withDeadComponents;  // compacted by FreeDestroyed
   std::vector<Scheduled> _scheduled;
   std::vector<Handle<Object>> _due;  // reused by RunScheduledDestruction
-  std::deque<std::vector<GameObject*>> _walkBuffers;  // one per depth of DestroyObjectNow
+  // Object lists for the work of one call (destroying, waking a copy, activating), kept for the
+  // next call; hooks run inside may start another, which takes the next buffer down.
+  std::deque<std::vector<GameObject*>> _walkBuffers;
   size_t _walkDepth = 0;
+  struct Borrowed {
+    Scene& scene;
+    std::vector<GameObject*>& list;
+    explicit Borrowed(Scene& s);
+    ~Borrowed();
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+  };
   HookList _startQueue, _fixedList, _updateList, _lateList;
   int _buildDepth = 0;
   std::vector<GameObject*> _buildRoots;

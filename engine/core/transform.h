@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/math.h"
 
 namespace engine {
@@ -68,7 +69,8 @@ class Transform {
   void SetParent(Transform* parent, bool worldPositionStays = true);
   size_t ChildCount() const { return _children.size(); }
   Transform& Child(size_t index) const { return *_children.at(index); }
-  const std::vector<Transform*>& Children() const { return _children; }
+  using ChildList = std::vector<Transform*, pool::Allocator<Transform*>>;
+  const ChildList& Children() const { return _children; }
   /// The first direct child with this name, or null.
   Transform* Find(std::string_view name) const;
   bool IsChildOf(const Transform& ancestor) const;
@@ -122,7 +124,7 @@ class Transform {
 
   GameObject* _owner;
   Transform* _parent = nullptr;
-  std::vector<Transform*> _children;
+  ChildList _children;
   Vec3 _localPosition{0.0f};
   Quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 _localScale{1.0f};
