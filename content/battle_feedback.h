@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
@@ -49,8 +50,8 @@ class HitFlash final : public engine::Component {
   engine::CachedComponent<BattleBehaviour::ShopTower> _tower;
   int _health = -1;
   float _flashLeft = 0.0f;
-  std::vector<Lit> _lit;
-  std::vector<engine::MeshRenderer*> _renderers;  // SetLit's, kept
+  engine::pool::Vector<Lit> _lit;
+  engine::pool::Vector<engine::MeshRenderer*> _renderers;  // SetLit's, kept
 };
 
 /// On a tower: when its health first reaches zero, the fall effect appears beside it.

@@ -3,8 +3,7 @@
 // direction and shrinks away. Whoever creates the effect destroys it; the pieces are gone well
 // before that.
 
-#include <vector>
-
+#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -18,7 +17,7 @@ class BurstEffect final : public engine::Component {
     /// Where the piece ends, in the effect's space.
     engine::Vec3 travel{0.0f};
   };
-  std::vector<Piece> pieces;
+  engine::pool::Vector<Piece> pieces;
   float duration = 0.45f;
 
  protected:

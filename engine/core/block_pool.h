@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 namespace engine::pool {
 
@@ -44,5 +45,9 @@ struct Allocator {
     return true;
   }
 };
+
+/// A list whose room comes from the pool: for the lists of objects that come and go.
+template <class T>
+using Vector = std::vector<T, Allocator<T>>;
 
 }  // namespace engine::pool

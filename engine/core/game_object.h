@@ -84,8 +84,8 @@ class GameObject final : public Object {
     return out;
   }
   /// The same into `out` (emptied first), which keeps its room for the next call.
-  template <class T>
-  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+  template <class T, class A>
+  void GetComponentsInChildren(std::vector<T*, A>& out, bool includeInactive = false) const {
     out.clear();
     CollectInChildren(out, includeInactive);
   }
@@ -111,8 +111,8 @@ class GameObject final : public Object {
   friend class Transform;
   friend class Component;
   void Attach(std::unique_ptr<Component> component);
-  template <class T>
-  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+  template <class T, class A>
+  void CollectInChildren(std::vector<T*, A>& out, bool includeInactive) const {
     if (!includeInactive && !_activeInHierarchy) return;
     for (const auto& c : _components)
       if (c->Exists())

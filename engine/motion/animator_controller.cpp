@@ -1,7 +1,6 @@
 #include "engine/motion/animator_controller.h"
 
 #include <algorithm>
-#include <set>
 
 #include "engine/motion/animator.h"
 
@@ -52,54 +51,64 @@ const AnimatorState* AnimatorController::FindState(std::string_view stateName) c
 }
 
 Status AnimatorController::Validate() const {
-  const std::string where = "animator controller \"" + name + "\": ";
-  if (states.empty()) return Fail(where + "has no states");
-  std::set<std::string> stateNames;
-  for (const auto& s : states) {
-    if (!stateNames.insert(s.name).second) return Fail(where + "two states are named \"" + s.name + "\"");
+  // Every unit that spawns checks its controller: the messages are only put together when one
+  // is needed, and the name checks look back over the earlier entries, so a sound controller
+  // is checked without a heap allocation.
+  auto where = [&] { return "animator controller \"" + name + "\": "; };
+  auto isState = [&](const std::string& n) {
+    return std::any_of(states.begin(), states.end(), [&](const AnimatorState& s) { return s.name == n; });
+  };
+  if (states.empty()) return Fail(where() + "has no states");
+  for (auto si = states.begin(); si != states.end(); ++si) {
+    const AnimatorState& s = *si;
+    if (std::any_of(states.begin(), si, [&](const AnimatorState& o) { return o.name == s.name; }))
+      return Fail(where() + "two states are named \"" + s.name + "\"");
     const AnimationClip& c = s.clip;
-    const std::string clipWhere = where + "state \"" + s.name + "\": ";
-    if (!(c.length > 0.0f)) return Fail(clipWhere + "clip length must be above 0");
+    auto clipWhere = [&] { return where() + "state \"" + s.name + "\": "; };
+    if (!(c.length > 0.0f)) return Fail(clipWhere() + "clip length must be above 0");
     float last = -1.0f;
     for (const auto& e : c.events) {
       if (e.time < 0.0f || e.time > c.length)
-        return Fail(clipWhere + "event \"" + e.functionName + "\" lies outside the clip");
-      if (e.time < last) return Fail(clipWhere + "events must be in time order");
-      if (e.functionName.empty()) return Fail(clipWhere + "an event has no function name");
+        return Fail(clipWhere() + "event \"" + e.functionName + "\" lies outside the clip");
+      if (e.time < last) return Fail(clipWhere() + "events must be in time order");
+      if (e.functionName.empty()) return Fail(clipWhere() + "an event has no function name");
       last = e.time;
     }
     for (const auto& p : c.parts)
       if (!KeysInOrder(p.localPosition) || !KeysInOrder(p.localEuler) || !KeysInOrder(p.localScale))
-        return Fail(clipWhere + "keys of part \"" + p.path + "\" are not in time order");
+        return Fail(clipWhere() + "keys of part \"" + p.path + "\" are not in time order");
   }
-  if (!defaultState.empty() && !stateNames.count(defaultState))
-    return Fail(where + "default state \"" + defaultState + "\" does not exist");
+  if (!defaultState.empty() && !isState(defaultState))
+    return Fail(where() + "default state \"" + defaultState + "\" does not exist");
 
-  std::set<std::string> paramNames;
-  std::set<int> paramIds;
-  for (const auto& p : parameters) {
-    if (!paramNames.insert(p.name).second) return Fail(where + "two parameters are named \"" + p.name + "\"");
-    if (!paramIds.insert(Animator::StringToHash(p.name)).second)
-      return Fail(where + "parameter \"" + p.name + "\" has the same id as another; rename one");
+  for (auto pi = parameters.begin(); pi != parameters.end(); ++pi) {
+    const auto& p = *pi;
+    if (std::any_of(parameters.begin(), pi, [&](const auto& o) { return o.name == p.name; }))
+      return Fail(where() + "two parameters are named \"" + p.name + "\"");
+    const int id = Animator::StringToHash(p.name);
+    if (std::any_of(parameters.begin(), pi, [&](const auto& o) { return Animator::StringToHash(o.name) == id; }))
+      return Fail(where() + "parameter \"" + p.name + "\" has the same id as another; rename one");
   }
 
   for (const auto& t : transitions) {
-    const std::string tWhere = where + "transition \"" + (t.from.empty() ? "any state" : t.from) + "\" -> \"" + t.to + "\": ";
-    if (!t.from.empty() && !stateNames.count(t.from)) return Fail(tWhere + "unknown source state");
-    if (!stateNames.count(t.to)) return Fail(tWhere + "unknown target state");
-    if (t.conditions.empty() && !t.hasExitTime) return Fail(tWhere + "needs a condition or an exit time");
-    if (t.duration < 0.0f) return Fail(tWhere + "negative duration");
+    auto tWhere = [&] {
+      return where() + "transition \"" + (t.from.empty() ? "any state" : t.from) + "\" -> \"" + t.to + "\": ";
+    };
+    if (!t.from.empty() && !isState(t.from)) return Fail(tWhere() + "unknown source state");
+    if (!isState(t.to)) return Fail(tWhere() + "unknown target state");
+    if (t.conditions.empty() && !t.hasExitTime) return Fail(tWhere() + "needs a condition or an exit time");
+    if (t.duration < 0.0f) return Fail(tWhere() + "negative duration");
     for (const auto& c : t.conditions) {
       auto it = std::find_if(parameters.begin(), parameters.end(), [&](const auto& p) { return p.name == c.parameter; });
-      if (it == parameters.end()) return Fail(tWhere + "unknown parameter \"" + c.parameter + "\"");
-      if (!ModeFits(c.mode, it->type)) return Fail(tWhere + "condition does not fit the type of \"" + c.parameter + "\"");
+      if (it == parameters.end()) return Fail(tWhere() + "unknown parameter \"" + c.parameter + "\"");
+      if (!ModeFits(c.mode, it->type)) return Fail(tWhere() + "condition does not fit the type of \"" + c.parameter + "\"");
     }
   }
   for (const auto& s : states)
     if (!s.speedParameter.empty()) {
       auto it = std::find_if(parameters.begin(), parameters.end(), [&](const auto& p) { return p.name == s.speedParameter; });
       if (it == parameters.end() || it->type != AnimatorParameterType::Float)
-        return Fail(where + "state \"" + s.name + "\": speed parameter must be a float parameter");
+        return Fail(where() + "state \"" + s.name + "\": speed parameter must be a float parameter");
     }
   return Status::Success();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/instance_list.h"
 #include "engine/core/math.h"
@@ -29,5 +30,5 @@ class Water final : public engine::Component, public engine::Listed<Water> {
     engine::Bounds bounds;
   };
 
-  std::vector<KnownBounds> _known;  // one per enabled collider on this object, in component order
+  engine::pool::Vector<KnownBounds> _known;  // one per enabled collider on this object, in component order
 };
