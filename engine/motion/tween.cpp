@@ -286,20 +286,18 @@ Tween Tween::LocalRotate(Transform& target, Vec3 endEuler, float duration, Rotat
 }
 
 Tween Tween::Jump(Transform& target, Vec3 end, float jumpPower, int numJumps, float duration, bool snapping) {
-  const auto h = HandleOf(target);
-  const int jumps = std::max(1, numJumps);
-  return Make(OwnerOf(target), duration, [h, end, jumpPower, jumps, snapping]() -> TweenApply {
-    if (!h) return nullptr;
-    const Vec3 start = h->Position();
-    return [h, start, end, jumpPower, jumps, snapping](float eased, float linear) {
-      if (!h) return;
-      // Each jump is a parabola over its share of the time, peaking at jumpPower halfway.
-      const float x = linear * static_cast<float>(jumps);
-      const float u = x - std::floor(x);
-      const float lift = linear >= 1.0f ? 0.0f : jumpPower * 4.0f * u * (1.0f - u);
-      h->SetPosition(Snap(LerpUnclamped(start, end, eased) + Vec3(0.0f, lift, 0.0f), snapping));
-    };
-  });
+  // Arrows and flying pieces jump all the time: a transform tween, with no callbacks to make.
+  auto state = NewState();
+  state->hasTarget = true;
+  state->target = OwnerOf(target);
+  state->duration = std::max(0.0f, duration);
+  state->channel = detail::TransformChannel::Jump;
+  state->snapping = snapping;
+  state->transform = HandleOf(target);
+  state->to = end;
+  state->jumpPower = jumpPower;
+  state->jumps = std::max(1, numJumps);
+  return TweenSystem::Get().Add(std::move(state));
 }
 
 Tween Tween::PunchPosition(Transform& target, Vec3 punch, float duration, int vibrato, float elasticity,

@@ -88,7 +88,8 @@ namespace {
 Vec3 Read(const detail::TweenState& s) {
   const Transform* t = s.transform.Get();
   switch (s.channel) {
-    case detail::TransformChannel::Position: return t != nullptr ? t->Position() : kVecZero;
+    case detail::TransformChannel::Position:
+    case detail::TransformChannel::Jump: return t != nullptr ? t->Position() : kVecZero;
     case detail::TransformChannel::LocalPosition: return t != nullptr ? t->LocalPosition() : kVecZero;
     case detail::TransformChannel::LocalScale: return t != nullptr ? t->LocalScale() : kVecOne;
     case detail::TransformChannel::None: break;
@@ -100,14 +101,24 @@ void Write(const detail::TweenState& s, Vec3 v) {
   Transform* t = s.transform.Get();
   if (t == nullptr) return;
   switch (s.channel) {
-    case detail::TransformChannel::Position: t->SetPosition(v); return;
+    case detail::TransformChannel::Position:
+    case detail::TransformChannel::Jump: t->SetPosition(v); return;
     case detail::TransformChannel::LocalPosition: t->SetLocalPosition(v); return;
     case detail::TransformChannel::LocalScale: t->SetLocalScale(v); return;
     case detail::TransformChannel::None: return;
   }
 }
 
-void ApplyTransform(const detail::TweenState& s, float eased) {
+void ApplyTransform(const detail::TweenState& s, float eased, float linear) {
+  if (s.channel == detail::TransformChannel::Jump) {
+    // Each jump is a parabola over its share of the time, peaking at jumpPower halfway.
+    const float x = linear * static_cast<float>(s.jumps);
+    const float u = x - std::floor(x);
+    const float lift = linear >= 1.0f ? 0.0f : s.jumpPower * 4.0f * u * (1.0f - u);
+    const Vec3 v = LerpUnclamped(s.from, s.to, eased) + Vec3(0.0f, lift, 0.0f);
+    Write(s, s.snapping ? glm::round(v) : v);
+    return;
+  }
   if (s.axis < 0) {
     const Vec3 v = LerpUnclamped(s.from, s.to, eased);
     Write(s, s.snapping ? glm::round(v) : v);
@@ -155,7 +166,7 @@ void TweenSystem::ApplyAt(detail::TweenState& s, int loopIndex, float local) {
   const bool backwards = s.loopType == LoopType::Yoyo && (loopIndex % 2) == 1;
   const float linear = backwards ? 1.0f - local : local;
   if (transformTween) {
-    ApplyTransform(s, Evaluate(s.ease, linear, s.overshoot));
+    ApplyTransform(s, Evaluate(s.ease, linear, s.overshoot), linear);
     return;
   }
   s.apply(Evaluate(s.ease, linear, s.overshoot), linear);

@@ -22,9 +22,10 @@ using TweenApply = std::function<void(float eased, float linear)>;
 /// Runs when the tween starts (after its delay): reads the start value, returns the writer.
 using TweenBegin = std::function<TweenApply()>;
 
-/// The transform tweens (moves and scales) run without callbacks: which vector they write, all
-/// of it or one axis, read at the start like the others.
-enum class TransformChannel : uint8_t { None, Position, LocalPosition, LocalScale };
+/// The transform tweens (moves, scales and jumps) run without callbacks: which vector they
+/// write, all of it or one axis, read at the start like the others. A jump writes the position
+/// and lifts it in `jumps` arcs of `jumpPower`.
+enum class TransformChannel : uint8_t { None, Position, LocalPosition, LocalScale, Jump };
 
 struct TweenState {
   Handle<Object> target;
@@ -36,6 +37,8 @@ struct TweenState {
   bool snapping = false;
   Handle<Transform> transform;
   Vec3 from{0.0f}, to{0.0f};
+  float jumpPower = 0.0f;
+  int jumps = 1;
   double duration = 0.0;
   double delay = 0.0;
   double delayElapsed = 0.0;
