@@ -113,34 +113,38 @@ int SwingCount(int vibrato, float duration) {
   return std::max(2, static_cast<int>(static_cast<float>(std::max(0, vibrato)) * duration));
 }
 
+}  // namespace
+
 // Offsets of a punch: full strength out, then back past the start by `elasticity`, each swing
 // weaker than the last, ending on zero.
-std::vector<Vec3> PunchPath(Vec3 punch, int swings, float elasticity) {
+void detail::PunchPath(Vec3 punch, int swings, float elasticity, pool::Vector<Vec3>& path) {
   elasticity = std::clamp(elasticity, 0.0f, 1.0f);
-  std::vector<Vec3> path{kVecZero};
+  path.assign(1, kVecZero);
   for (int i = 0; i < swings; ++i) {
     const float strength = 1.0f - static_cast<float>(i) / static_cast<float>(swings);
     const float sign = (i % 2 == 0) ? 1.0f : -elasticity;
     path.push_back(punch * strength * sign);
   }
   path.push_back(kVecZero);
-  return path;
 }
 
+namespace {
 // A unit vector perpendicular to `v` (any one).
 Vec3 Perpendicular(Vec3 v) {
   const Vec3 other = std::abs(v.x) < 0.9f ? kVecRight : kVecUp;
   return SafeNormalize(glm::cross(v, other));
 }
+}  // namespace
 
 // Offsets of a shake: each move heads roughly back the way the last came, turned by up to
 // `randomness` degrees, ending on zero.
-std::vector<Vec3> ShakePath(Vec3 strength, int swings, float randomness, bool fadeOut, TweenSystem& system) {
+void detail::ShakePath(Vec3 strength, int swings, float randomness, bool fadeOut, TweenSystem& system,
+                       pool::Vector<Vec3>& path) {
   randomness = std::clamp(randomness, 0.0f, 180.0f);
   Vec3 dir{system.RandomRange(-1, 1), system.RandomRange(-1, 1), system.RandomRange(-1, 1)};
   dir = SafeNormalize(dir);
   if (dir == kVecZero) dir = kVecRight;
-  std::vector<Vec3> path{kVecZero};
+  path.assign(1, kVecZero);
   for (int i = 0; i < swings; ++i) {
     const float size = fadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(swings) : 1.0f;
     path.push_back(dir * strength * size);
@@ -149,11 +153,10 @@ std::vector<Vec3> ShakePath(Vec3 strength, int swings, float randomness, bool fa
     if (dir == kVecZero) dir = kVecRight;
   }
   path.push_back(kVecZero);
-  return path;
 }
 
 // The point of an offset path at progress t, eased in and out between its points.
-Vec3 SamplePath(const std::vector<Vec3>& path, float t) {
+Vec3 detail::SamplePath(const pool::Vector<Vec3>& path, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   const float x = t * static_cast<float>(path.size() - 1);
   const size_t i = static_cast<size_t>(x);
@@ -163,15 +166,17 @@ Vec3 SamplePath(const std::vector<Vec3>& path, float t) {
   return path[i] + (path[i + 1] - path[i]) * smooth;
 }
 
+namespace {
+
 using Vec3Get = std::function<Vec3()>;
 using Vec3Set = std::function<void(Vec3)>;
 
-Tween PathTween(Handle<Object> owner, float duration, Vec3Get get, Vec3Set set, std::function<std::vector<Vec3>()> makePath,
+Tween PathTween(Handle<Object> owner, float duration, Vec3Get get, Vec3Set set, std::function<pool::Vector<Vec3>()> makePath,
                 bool snapping) {
   return Make(std::move(owner), duration, [get, set, makePath = std::move(makePath), snapping]() -> TweenApply {
     const Vec3 start = get();
     return [set, start, path = makePath(), snapping](float eased, float) {
-      set(Snap(start + SamplePath(path, eased), snapping));
+      set(Snap(start + detail::SamplePath(path, eased), snapping));
     };
   });
 }
@@ -204,21 +209,23 @@ Tween TransformTween(Transform& target, float duration, detail::TransformChannel
   return TweenSystem::Get().Add(std::move(state));
 }
 
-Vec3Get LocalPosition(Handle<Transform> h) {
-  return [h] { return h ? h->LocalPosition() : kVecZero; };
-}
-Vec3Set SetLocalPosition(Handle<Transform> h) {
-  return [h](Vec3 v) {
-    if (h) h->SetLocalPosition(v);
-  };
-}
-Vec3Get LocalScale(Handle<Transform> h) {
-  return [h] { return h ? h->LocalScale() : kVecOne; };
-}
-Vec3Set SetLocalScale(Handle<Transform> h) {
-  return [h](Vec3 v) {
-    if (h) h->SetLocalScale(v);
-  };
+// Punches and shakes of a transform come with every hit: transform tweens too, their path made
+// when they start, in the tween's own (kept) state.
+Tween PathTransformTween(Transform& target, float duration, detail::TransformChannel channel, detail::PathShape shape,
+                         Vec3 strength, int swings, float elasticityOrRandomness, bool fadeOut, bool snapping) {
+  auto state = NewState();
+  state->hasTarget = true;
+  state->target = OwnerOf(target);
+  state->duration = std::max(0.0f, duration);
+  state->channel = channel;
+  state->snapping = snapping;
+  state->transform = HandleOf(target);
+  state->pathShape = shape;
+  state->pathStrength = strength;
+  state->swings = swings;
+  state->elasticityOrRandomness = elasticityOrRandomness;
+  state->fadeOut = fadeOut;
+  return TweenSystem::Get().Add(std::move(state));
 }
 
 Tween RotateTween(Transform& target, Vec3 endEuler, float duration, RotateMode mode, bool local) {
@@ -302,28 +309,19 @@ Tween Tween::Jump(Transform& target, Vec3 end, float jumpPower, int numJumps, fl
 
 Tween Tween::PunchPosition(Transform& target, Vec3 punch, float duration, int vibrato, float elasticity,
                            bool snapping) {
-  const auto h = HandleOf(target);
-  const int swings = SwingCount(vibrato, duration);
-  return PathTween(OwnerOf(target), duration, LocalPosition(h), SetLocalPosition(h),
-                   [punch, swings, elasticity] { return PunchPath(punch, swings, elasticity); }, snapping);
+  return PathTransformTween(target, duration, detail::TransformChannel::LocalPosition, detail::PathShape::Punch, punch,
+                            SwingCount(vibrato, duration), elasticity, false, snapping);
 }
 
 Tween Tween::PunchScale(Transform& target, Vec3 punch, float duration, int vibrato, float elasticity) {
-  const auto h = HandleOf(target);
-  const int swings = SwingCount(vibrato, duration);
-  return PathTween(OwnerOf(target), duration, LocalScale(h), SetLocalScale(h),
-                   [punch, swings, elasticity] { return PunchPath(punch, swings, elasticity); }, false);
+  return PathTransformTween(target, duration, detail::TransformChannel::LocalScale, detail::PathShape::Punch, punch,
+                            SwingCount(vibrato, duration), elasticity, false, false);
 }
 
 Tween Tween::ShakePosition(Transform& target, float duration, Vec3 strength, int vibrato, float randomness,
                            bool snapping, bool fadeOut) {
-  const auto h = HandleOf(target);
-  const int swings = SwingCount(vibrato, duration);
-  return PathTween(OwnerOf(target), duration, LocalPosition(h), SetLocalPosition(h),
-                   [strength, swings, randomness, fadeOut] {
-                     return ShakePath(strength, swings, randomness, fadeOut, TweenSystem::Get());
-                   },
-                   snapping);
+  return PathTransformTween(target, duration, detail::TransformChannel::LocalPosition, detail::PathShape::Shake, strength,
+                            SwingCount(vibrato, duration), randomness, fadeOut, snapping);
 }
 Tween Tween::ShakePosition(Transform& target, float duration, float strength, int vibrato, float randomness,
                            bool snapping, bool fadeOut) {
@@ -332,13 +330,8 @@ Tween Tween::ShakePosition(Transform& target, float duration, float strength, in
 
 Tween Tween::ShakeScale(Transform& target, float duration, Vec3 strength, int vibrato, float randomness,
                         bool fadeOut) {
-  const auto h = HandleOf(target);
-  const int swings = SwingCount(vibrato, duration);
-  return PathTween(OwnerOf(target), duration, LocalScale(h), SetLocalScale(h),
-                   [strength, swings, randomness, fadeOut] {
-                     return ShakePath(strength, swings, randomness, fadeOut, TweenSystem::Get());
-                   },
-                   false);
+  return PathTransformTween(target, duration, detail::TransformChannel::LocalScale, detail::PathShape::Shake, strength,
+                            SwingCount(vibrato, duration), randomness, fadeOut, false);
 }
 Tween Tween::ShakeScale(Transform& target, float duration, float strength, int vibrato, float randomness,
                         bool fadeOut) {
@@ -401,7 +394,12 @@ Tween Tween::Punch(std::function<Vec3()> getter, std::function<void(Vec3)> sette
                    int vibrato, float elasticity) {
   const int swings = SwingCount(vibrato, duration);
   return PathTween(nullptr, duration, std::move(getter), std::move(setter),
-                   [punch, swings, elasticity] { return PunchPath(punch, swings, elasticity); }, false);
+                   [punch, swings, elasticity] {
+                     pool::Vector<Vec3> path;
+                     detail::PunchPath(punch, swings, elasticity, path);
+                     return path;
+                   },
+                   false);
 }
 
 Tween Tween::Shake(std::function<Vec3()> getter, std::function<void(Vec3)> setter, float duration, Vec3 strength,
@@ -409,7 +407,9 @@ Tween Tween::Shake(std::function<Vec3()> getter, std::function<void(Vec3)> sette
   const int swings = SwingCount(vibrato, duration);
   return PathTween(nullptr, duration, std::move(getter), std::move(setter),
                    [strength, swings, randomness, fadeOut] {
-                     return ShakePath(strength, swings, randomness, fadeOut, TweenSystem::Get());
+                     pool::Vector<Vec3> path;
+                     detail::ShakePath(strength, swings, randomness, fadeOut, TweenSystem::Get(), path);
+                     return path;
                    },
                    false);
 }

@@ -110,6 +110,11 @@ void Write(const detail::TweenState& s, Vec3 v) {
 }
 
 void ApplyTransform(const detail::TweenState& s, float eased, float linear) {
+  if (s.pathShape != detail::PathShape::None) {
+    const Vec3 v = s.from + detail::SamplePath(s.path, eased);
+    Write(s, s.snapping ? glm::round(v) : v);
+    return;
+  }
   if (s.channel == detail::TransformChannel::Jump) {
     // Each jump is a parabola over its share of the time, peaking at jumpPower halfway.
     const float x = linear * static_cast<float>(s.jumps);
@@ -137,6 +142,11 @@ void TweenSystem::Start(detail::TweenState& s) {
   s.started = true;
   if (s.channel != detail::TransformChannel::None) {
     s.from = Read(s);
+    if (s.pathShape == detail::PathShape::Punch) {
+      detail::PunchPath(s.pathStrength, s.swings, s.elasticityOrRandomness, s.path);
+    } else if (s.pathShape == detail::PathShape::Shake) {
+      detail::ShakePath(s.pathStrength, s.swings, s.elasticityOrRandomness, s.fadeOut, *this, s.path);
+    }
   } else if (s.begin) {
     s.apply = s.begin();
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/motion/ease.h"
@@ -26,6 +27,9 @@ using TweenBegin = std::function<TweenApply()>;
 /// write, all of it or one axis, read at the start like the others. A jump writes the position
 /// and lifts it in `jumps` arcs of `jumpPower`.
 enum class TransformChannel : uint8_t { None, Position, LocalPosition, LocalScale, Jump };
+/// A punch or shake of a transform channel: offsets from the start along a path made when the
+/// tween starts, from the strength, swings and shape (elasticity, or randomness) it keeps.
+enum class PathShape : uint8_t { None, Punch, Shake };
 
 struct TweenState {
   Handle<Object> target;
@@ -39,6 +43,12 @@ struct TweenState {
   Vec3 from{0.0f}, to{0.0f};
   float jumpPower = 0.0f;
   int jumps = 1;
+  PathShape pathShape = PathShape::None;
+  Vec3 pathStrength{0.0f};
+  int swings = 0;
+  float elasticityOrRandomness = 0.0f;
+  bool fadeOut = false;
+  pool::Vector<Vec3> path;
   double duration = 0.0;
   double delay = 0.0;
   double delayElapsed = 0.0;
@@ -55,6 +65,15 @@ struct TweenState {
   std::function<void()> onStepComplete;
 };
 
+}  // namespace detail
+
+class TweenSystem;
+
+namespace detail {
+/// Offsets of a punch / a shake, into `path`; where a path tween is at progress t.
+void PunchPath(Vec3 punch, int swings, float elasticity, pool::Vector<Vec3>& path);
+void ShakePath(Vec3 strength, int swings, float randomness, bool fadeOut, TweenSystem& system, pool::Vector<Vec3>& path);
+Vec3 SamplePath(const pool::Vector<Vec3>& path, float t);
 }  // namespace detail
 
 class TweenSystem : public Service {
