@@ -396,7 +396,7 @@ void Animator::SendEvent(const std::string& functionName) {
 
 void Animator::Bind() {
   _bound = true;
-  std::vector<Binding> old = std::move(_bindings);
+  auto old = std::move(_bindings);
   _bindings.clear();
   size_t parts = 0;
   for (const auto& state : _controller->states) parts += state.clip.parts.size();

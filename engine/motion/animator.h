@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -88,7 +89,7 @@ class Animator : public Component {
   /// The state being faded to; empty when not in a transition.
   const std::string& NextStateName() const;
 
-  const std::vector<PartPose>& Pose() const { return _pose; }
+  const pool::Vector<PartPose>& Pose() const { return _pose; }
 
   UpdateMode GetUpdateMode() const { return _updateMode; }
   void SetUpdateMode(UpdateMode mode) { _updateMode = mode; }
@@ -152,13 +153,14 @@ class Animator : public Component {
   void ApplyPose();
 
   std::shared_ptr<const AnimatorController> _controller;
-  std::vector<Param> _params;
+  // Units come and go with their animators: the per-animator lists take room from the block pool.
+  pool::Vector<Param> _params;
   std::shared_ptr<const TransitionIndex> _index;  // of _controller
   // For each state, for each binding: the curves of that part in the state's clip, or null
   // (_curves[state * bindings + binding]).
-  std::vector<const PartCurves*> _curves;
-  std::vector<Binding> _bindings;
-  std::vector<PartPose> _pose;
+  pool::Vector<const PartCurves*> _curves;
+  pool::Vector<Binding> _bindings;
+  pool::Vector<PartPose> _pose;
   bool _bound = false;
   Playback _current;
   Playback _next;
