@@ -14,6 +14,7 @@ GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(s
 GameObject::~GameObject() {
   // Components go first, while the object they point to still exists.
   _components.clear();
+  _scene->KeepName(std::move(_name));
 }
 
 void GameObject::SetLayer(int layer) {

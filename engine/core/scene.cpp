@@ -54,7 +54,7 @@ GameObject& Scene::Instantiate(const Prefab& prefab, Transform* parent) {
 GameObject& Scene::InstantiateImpl(const Prefab& prefab, Transform* parent, const Pose* pose) {
   assert(prefab && "Instantiate: the template is empty (was it registered?)");
   ++_buildDepth;
-  GameObject& root = CreateObject(prefab.Name(), parent);
+  GameObject& root = CreateObject(TakeName(prefab.Name()), parent);
   prefab.Build(root);
   if (pose != nullptr) root.transform().SetPositionAndRotation(pose->position, pose->rotation);
   if (--_buildDepth > 0) return root;
@@ -82,6 +82,26 @@ GameObject& Scene::InstantiateImpl(const Prefab& prefab, Transform* parent, cons
     }
   }
   return root;
+}
+
+void Scene::KeepName(std::string&& name) {
+  constexpr size_t kKept = 64, kLongest = 64;
+  if (name.capacity() <= std::string().capacity() || name.capacity() > kLongest) return;
+  if (_spareNames.size() == kKept) return;
+  if (_spareNames.capacity() == 0) _spareNames.reserve(kKept);
+  _spareNames.push_back(std::move(name));
+}
+
+std::string Scene::TakeName(std::string_view name) {
+  for (size_t i = _spareNames.size(); i-- > 0;)
+    if (_spareNames[i].capacity() >= name.size()) {
+      std::string taken = std::move(_spareNames[i]);
+      if (i + 1 != _spareNames.size()) _spareNames[i] = std::move(_spareNames.back());
+      _spareNames.pop_back();
+      taken.assign(name);
+      return taken;
+    }
+  return std::string(name);
 }
 
 void Scene::Walk(GameObject& top, std::vector<GameObject*>& out) {

@@ -82,6 +82,9 @@ class Scene {
   void OnComponentAdded(Component& component);
   void OnComponentEnabledChanged(Component& component);
   bool IsBuilding() const { return _buildDepth > 0; }
+  /// Keeps the room of a freed object's long name for the next copy's (a template's name is
+  /// copied into every copy, and the longer ones don't fit in a string's own room).
+  void KeepName(std::string&& name);
 
  private:
   struct Scheduled {
@@ -96,6 +99,7 @@ class Scene {
   };
 
   GameObject& InstantiateImpl(const Prefab& prefab, Transform* parent, const Pose* pose);
+  std::string TakeName(std::string_view name);
 
   void RefreshActive(GameObject& top);
   void Awaken(Component& c);
@@ -107,6 +111,7 @@ class Scene {
   void RunHookList(HookList& list, unsigned hookBit, void (*call)(Component&));
   static void Walk(GameObject& top, std::vector<GameObject*>& out);
 
+  std::vector<std::string> _spareNames;  // before the objects: still there while they go
   std::vector<std::unique_ptr<GameObject>> _objects;
   std::vector<GameObject*> _roots;
   std::vector<std::unique_ptr<Object>> _graveyard;

@@ -13,6 +13,26 @@ namespace Shop {
 using BattleBehaviour::ShopTower;
 using UnitsBehaviour::UnitInfo;
 
+namespace {
+// What a flying piece does when it lands, kept on the piece: the landing callback then holds a
+// single handle, small enough to need no heap of its own (a piece flies with every unit of price).
+class PieceFlight final : public engine::Component {
+ public:
+  engine::Handle<ShopTower> shopTower;
+  std::shared_ptr<const UnitInfo> unitInfo;
+  bool last = false;
+
+  void Land() {
+    if (ShopTower* arrived = shopTower.Get()) {
+      kits::sound::SoundKit::Play(kits::sound::Cue::PurchaseKnock);
+      arrived->OnCollectResource();
+      if (last) arrived->SpawnUnit(unitInfo->UnitType);
+    }
+    engine::Destroy(gameObject());
+  }
+};
+}  // namespace
+
 void BuyingProcessor::TryBuy(ShopTower& shopTower, UnitsBehaviour::UnitType unitType) {
   std::shared_ptr<const UnitInfo> record;
   if (!shopTower.TryBuy(unitType, record)) return;
@@ -33,16 +53,13 @@ engine::Routine BuyingProcessor::PartsSpawner(std::shared_ptr<const UnitInfo> un
     const engine::Vec3 to = landing != nullptr ? landing->transform().Position() : tower->transform().Position();
 
     engine::GameObject& piece = engine::Instantiate(unitInfo->ResourceInfo->ResourcePrefab, from, engine::kQuatIdentity);
-    const engine::Handle<engine::GameObject> pieceHandle(&piece);
-    const bool last = i == price - 1;
+    auto& flight = piece.AddComponent<PieceFlight>();
+    flight.shopTower = shopTower;
+    flight.unitInfo = unitInfo;
+    flight.last = i == price - 1;
     engine::Tween::Jump(piece.transform(), to, kJumpPower, 1, kFlightTime)
-        .OnComplete([shopTower, pieceHandle, unitInfo, last] {
-          if (ShopTower* arrived = shopTower.Get()) {
-            kits::sound::SoundKit::Play(kits::sound::Cue::PurchaseKnock);
-            arrived->OnCollectResource();
-            if (last) arrived->SpawnUnit(unitInfo->UnitType);
-          }
-          if (engine::GameObject* done = pieceHandle.Get()) engine::Destroy(*done);
+        .OnComplete([flight = engine::Handle<PieceFlight>(&flight)] {
+          if (PieceFlight* f = flight.Get()) f->Land();
         });
     kits::haptics::Haptics::Play(kits::haptics::HapticType::RigidImpact);
     co_await engine::WaitForSeconds(_spawnDelay);

@@ -176,6 +176,24 @@ TEST_F(StorageReuseTest, ACopyInADestroyedCopysStorageIsFreshAndOldHandlesStayAb
   EXPECT_EQ(cached.Get(second), quiver);
 }
 
+TEST_F(StorageReuseTest, CopiesTakeTheirTemplatesNamesWhateverNameWasThereBefore) {
+  // Copies' long names reuse the room of the names of freed objects: each must read exactly its own.
+  const char* names[] = {"Resource piece of the long kind", "Shorter but still long", "x",
+                         "A name longer than any before it, by far", "Resource piece of the long kind"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    GameObject& copy = GetScene().Instantiate(Prefab(name, [](GameObject& root) {
+      root.GetScene().CreateObject("a child with a long name of its own", &root.transform());
+    }));
+    EXPECT_EQ(copy.Name(), name);
+    EXPECT_EQ(copy.transform().Child(0).gameObject().Name(), "a child with a long name of its own");
+    EXPECT_EQ(GetScene().Find(name), &copy);
+    GetScene().Destroy(copy);
+    Frames(1);
+    EXPECT_EQ(GetScene().Find(name), nullptr);
+  }
+}
+
 TEST_F(StorageReuseTest, ACachedLookUpIsNotFooledByAnObjectInTheSameStorage) {
   // Same address, same number of components added: only the object's identity tells them apart.
   GameObject* a = &Make("a");
