@@ -2,6 +2,7 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include <vector>
 
 namespace engine::pool {
 
@@ -10,24 +11,6 @@ namespace {
 constexpr std::size_t kFine = 512;
 constexpr std::size_t kFineClasses = kFine / 16;
 constexpr std::size_t kClasses = kFineClasses + (kMaxBlock - kFine) / 64;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFirstInFirstOut = true;
-#else
-constexpr bool kFirstInFirstOut = false;
-#endif
-
-struct Free {
-  Free* next;
-};
-struct FreeList {
-  Free* head;
-  Free* tail;  // for first in, first out
-};
-
-// Built before any object: constant-initialised, no code runs to make them.
-constinit FreeList g_lists[kClasses] = {};
-constinit std::size_t g_keptBytes = 0;
 
 constexpr std::size_t ClassOf(std::size_t bytes) {
   if (bytes <= kFine) return bytes == 0 ? 0 : (bytes - 1) / 16;
@@ -38,23 +21,65 @@ static_assert(ClassOf(1) == 0 && ClassOf(16) == 0 && ClassOf(17) == 1 && ClassOf
 static_assert(ClassOf(513) == kFineClasses && ClassOf(kMaxBlock) == kClasses - 1);
 static_assert(ClassBytes(ClassOf(500)) >= 500 && ClassBytes(ClassOf(kMaxBlock)) == kMaxBlock);
 
-void Poison(Free* f, std::size_t bytes) { ASAN_POISON_MEMORY_REGION(f, bytes); }
-void Unpoison(Free* f, std::size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(f, bytes); }
+constinit std::size_t g_keptBytes = 0;
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the address sanitizer the lists are kept beside the blocks, not in them: all of a kept
+// block stays poisoned, and the leak checker (which reads no poisoned memory) still finds every
+// kept block held. First in, first out.
+struct Queue {
+  std::vector<void*> blocks;
+  std::size_t head = 0;
+};
+constinit Queue* g_queues[kClasses] = {};
+
+void* Pop(std::size_t c) {
+  Queue* q = g_queues[c];
+  if (q == nullptr || q->head == q->blocks.size()) return nullptr;
+  void* block = q->blocks[q->head++];
+  if (q->head == q->blocks.size()) {
+    q->blocks.clear();
+    q->head = 0;
+  } else if (q->head >= 256 && q->head * 2 >= q->blocks.size()) {
+    q->blocks.erase(q->blocks.begin(), q->blocks.begin() + static_cast<std::ptrdiff_t>(q->head));
+    q->head = 0;
+  }
+  ASAN_UNPOISON_MEMORY_REGION(block, ClassBytes(c));
+  return block;
+}
+void Push(std::size_t c, void* block) {
+  if (g_queues[c] == nullptr) g_queues[c] = new Queue;
+  g_queues[c]->blocks.push_back(block);
+  ASAN_POISON_MEMORY_REGION(block, ClassBytes(c));
+}
+#else
+// Each kept block holds the link to the next of its class: last in, first out.
+struct Free {
+  Free* next;
+};
+constinit Free* g_lists[kClasses] = {};
+
+void* Pop(std::size_t c) {
+  Free* f = g_lists[c];
+  if (f != nullptr) g_lists[c] = f->next;
+  return f;
+}
+void Push(std::size_t c, void* block) {
+  Free* f = static_cast<Free*>(block);
+  f->next = g_lists[c];
+  g_lists[c] = f;
+}
+#endif
 }  // namespace
 
 void* Allocate(std::size_t bytes) {
   if (bytes > kMaxBlock) return ::operator new(bytes);
   const std::size_t c = ClassOf(bytes);
-  const std::size_t size = ClassBytes(c);
-  FreeList& list = g_lists[c];
-  if (Free* f = list.head) {
-    Unpoison(f, size);
-    list.head = f->next;
-    if (list.head == nullptr) list.tail = nullptr;
-    g_keptBytes -= size;
-    return f;
+  if (void* block = Pop(c)) {
+    g_keptBytes -= ClassBytes(c);
+    return block;
   }
-  return ::operator new(size);
+  return ::operator new(ClassBytes(c));
 }
 
 void Release(void* block, std::size_t bytes) noexcept {
@@ -69,35 +94,15 @@ void Release(void* block, std::size_t bytes) noexcept {
     ::operator delete(block);
     return;
   }
-  FreeList& list = g_lists[c];
-  Free* f = static_cast<Free*>(block);
-  if (kFirstInFirstOut && list.tail != nullptr) {
-    f->next = nullptr;
-    Unpoison(list.tail, sizeof(Free));
-    list.tail->next = f;
-    Poison(list.tail, size);
-    list.tail = f;
-  } else {
-    f->next = list.head;
-    list.head = f;
-    if (list.tail == nullptr) list.tail = f;
-  }
-  Poison(f, size);
+  Push(c, block);
   g_keptBytes += size;
 }
 
 std::size_t KeptBytes() { return g_keptBytes; }
 
 void Trim() {
-  for (std::size_t c = 0; c < kClasses; ++c) {
-    FreeList& list = g_lists[c];
-    while (Free* f = list.head) {
-      Unpoison(f, ClassBytes(c));
-      list.head = f->next;
-      ::operator delete(f);
-    }
-    list.tail = nullptr;
-  }
+  for (std::size_t c = 0; c < kClasses; ++c)
+    while (void* block = Pop(c)) ::operator delete(block);
   g_keptBytes = 0;
 }
 
