@@ -68,6 +68,80 @@ btBroadphasePair* detail::PairCache::addOverlappingPair(btBroadphaseProxy* p0, b
   return btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
 }
 
+namespace {
+Entry* EntryOf(const btBroadphaseProxy* proxy) {
+  return static_cast<Entry*>(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+}
+// How far a leaf of the layer tree reaches past its proxy's box: what moves less stays put.
+constexpr btScalar kLayerLeafMargin = 0.05f;
+}  // namespace
+
+btBroadphaseProxy* detail::Broadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                  void* userPtr, int group, int mask, btDispatcher* dispatcher) {
+  btBroadphaseProxy* proxy =
+      btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+  if ((static_cast<uint32_t>(group) & indexed) != 0)
+    if (Entry* e = EntryOf(proxy)) {
+      btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+      box.Expand(btVector3(kLayerLeafMargin, kLayerLeafMargin, kLayerLeafMargin));
+      e->layerLeaf = layerTree.insert(box, proxy);
+    }
+  return proxy;
+}
+
+void detail::Broadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  if (Entry* e = EntryOf(proxy); e != nullptr && e->layerLeaf != nullptr) {
+    layerTree.remove(e->layerLeaf);
+    e->layerLeaf = nullptr;
+  }
+  btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void detail::Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                 btDispatcher* dispatcher) {
+  btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+  if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & indexed) == 0) return;
+  if (Entry* e = EntryOf(proxy); e != nullptr && e->layerLeaf != nullptr) {
+    btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    layerTree.update(e->layerLeaf, box, kLayerLeafMargin);
+  }
+}
+
+void detail::Broadphase::IndexLayers(uint32_t layers) {
+  if (layers == indexed) return;
+  indexed = layers;
+  struct Leaves : btDbvt::ICollide {
+    void Process(const btDbvtNode* leaf) override {
+      if (Entry* e = EntryOf(static_cast<const btBroadphaseProxy*>(leaf->data))) e->layerLeaf = nullptr;
+    }
+  } leaves;
+  if (layerTree.m_root != nullptr) btDbvt::enumLeaves(layerTree.m_root, leaves);
+  layerTree.clear();
+  if (layers == 0) return;
+  struct Add : btDbvt::ICollide {
+    Broadphase* self;
+    void Process(const btDbvtNode* leaf) override {
+      auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+      if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & self->indexed) == 0) return;
+      Entry* e = EntryOf(proxy);
+      if (e == nullptr) return;
+      btDbvtVolume box = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+      box.Expand(btVector3(kLayerLeafMargin, kLayerLeafMargin, kLayerLeafMargin));
+      e->layerLeaf = self->layerTree.insert(box, proxy);
+    }
+  } add;
+  add.self = this;
+  for (btDbvt& set : m_sets)
+    if (set.m_root != nullptr) btDbvt::enumLeaves(set.m_root, add);
+}
+
+uint64_t PhysicsWorld::Impl::IndexedEntries() const {
+  uint64_t n = 0;
+  for (int layer = 0; layer < kLayerCount; ++layer)
+    if ((broadphase.indexed >> layer) & 1u) n += GameObject::LayerEntries(layer);
+  return n;
+}
+
 bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   if (!LayersMeet(p0, p1)) return false;
   const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
@@ -168,6 +242,16 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
 }
 
 uint32_t PhysicsWorld::LayerCollisionMask(int layer) const { return _impl->collide[layer]; }
+
+void PhysicsWorld::IndexLayers(int layerMask) {
+  Impl& w = *_impl;
+  if (static_cast<uint32_t>(layerMask) == w.broadphase.indexed) return;
+  w.broadphase.IndexLayers(static_cast<uint32_t>(layerMask));
+  // The tree has the layers as the last step read them: the next one vouches for it.
+  w.indexedEntries = UINT64_MAX;
+}
+
+int PhysicsWorld::IndexedLayers() const { return static_cast<int>(_impl->broadphase.indexed); }
 
 size_t PhysicsWorld::BodyCount() const { return _impl->bodies.size(); }
 size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
