@@ -162,6 +162,24 @@ struct PairCache : btHashedOverlappingPairCache {
   btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
 };
 
+/// Bullet's dispatcher, which goes through the broadphase's pairs in the order they lie in its
+/// array: a crowd's pairs, their objects and contact records lie all over memory, and most of a
+/// pair's time went in waiting for them. Its near callback asks for those of the pairs a few
+/// places ahead before it handles its own (Prefetch), as a fresh world's pairs made in one go
+/// would lie in order.
+struct Dispatcher : btCollisionDispatcher {
+  Dispatcher(btCollisionConfiguration* config, btOverlappingPairCache* pairs);
+  btOverlappingPairCache* pairs;
+  btManifoldArray found;  // reused
+};
+
+/// Bullet's solver, which turns the contact records of each island into its constraints one
+/// after the other: as with the pairs, it asks for the records a few places on and their bodies
+/// before it handles one.
+struct Solver : btSequentialImpulseConstraintSolver {
+  void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;
+};
+
 /// Bullet's broadphase, keeping beside its own two trees one more: of the proxies on the layers
 /// queried alone (PhysicsWorld::IndexLayers), every proxy whose layers meet those. A crowd fills
 /// the broadphase and its feet ask every step for the ground below them, which the crowd is not:
@@ -286,10 +304,10 @@ struct PhysicsWorld::Impl {
 
   PhysicsWorld& owner;
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher;
   detail::PairCache pairCache;
+  detail::Dispatcher dispatcher;
   detail::Broadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  detail::Solver solver;
   btDiscreteDynamicsWorld world;
   detail::PairFilter filter;
 

@@ -74,7 +74,87 @@ Entry* EntryOf(const btBroadphaseProxy* proxy) {
 }
 // How far a leaf of the layer tree reaches past its proxy's box: what moves less stays put.
 constexpr btScalar kLayerLeafMargin = 0.05f;
+
+void Prefetch(const void* p, size_t bytes) {
+  const char* c = static_cast<const char*>(p);
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
+}
+
+// A contact record's own fields (its bodies, how many points it holds) follow its four points.
+void PrefetchRecordFields(const btPersistentManifold* m) {
+  const char* end = reinterpret_cast<const char*>(m) + sizeof(btPersistentManifold);
+  __builtin_prefetch(end - 64);
+  __builtin_prefetch(end - 1);
+}
+
+const btCollisionObject* ObjectOf(const btBroadphaseProxy* proxy) {
+  return static_cast<const btCollisionObject*>(proxy->m_clientObject);
+}
+
+// Before a pair is handled, what the pairs a few places on will need, each stage one load away
+// from the last: their proxies, then their objects and algorithms, then their shapes and
+// contact records.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+  auto& own = static_cast<detail::Dispatcher&>(d);
+  btBroadphasePairArray& all = own.pairs->getOverlappingPairArray();
+  const int n = all.size();
+  const ptrdiff_t i = n > 0 ? &pair - &all[0] : -1;
+  if (i >= 0 && i < n) {
+    constexpr int kProxies = 12, kObjects = 6, kRecords = 3;
+    if (i + kProxies < n) {
+      const btBroadphasePair& p = all[static_cast<int>(i + kProxies)];
+      __builtin_prefetch(p.m_pProxy0);
+      __builtin_prefetch(p.m_pProxy1);
+    }
+    if (i + kObjects < n) {
+      const btBroadphasePair& p = all[static_cast<int>(i + kObjects)];
+      Prefetch(ObjectOf(p.m_pProxy0), sizeof(btCollisionObject));
+      Prefetch(ObjectOf(p.m_pProxy1), sizeof(btCollisionObject));
+      if (p.m_algorithm != nullptr) __builtin_prefetch(p.m_algorithm);
+    }
+    if (i + kRecords < n) {
+      const btBroadphasePair& p = all[static_cast<int>(i + kRecords)];
+      const btCollisionObject* a = ObjectOf(p.m_pProxy0);
+      const btCollisionObject* b = ObjectOf(p.m_pProxy1);
+      if (a->isActive() || b->isActive()) {
+        __builtin_prefetch(a->getCollisionShape());
+        __builtin_prefetch(b->getCollisionShape());
+        if (p.m_algorithm != nullptr) {
+          own.found.resize(0);
+          p.m_algorithm->getAllContactManifolds(own.found);
+          for (int k = 0; k < own.found.size(); ++k) {
+            PrefetchRecordFields(own.found[k]);
+            Prefetch(own.found[k], sizeof(btManifoldPoint));
+          }
+        }
+      }
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+}
+
 }  // namespace
+
+void detail::Solver::convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) {
+  // As Bullet's own, one record after the other; first the record's own fields (after its
+  // points) a few places on, then, once those are in, its points in use and its bodies.
+  constexpr int kRecord = 6, kBodies = 3;
+  for (int i = 0; i < count; ++i) {
+    if (i + kRecord < count) PrefetchRecordFields(manifolds[i + kRecord]);
+    if (i + kBodies < count) {
+      const btPersistentManifold* m = manifolds[i + kBodies];
+      Prefetch(m, sizeof(btManifoldPoint) * static_cast<size_t>(m->getNumContacts()));
+      Prefetch(m->getBody0(), sizeof(btRigidBody));
+      Prefetch(m->getBody1(), sizeof(btRigidBody));
+    }
+    convertContact(manifolds[i], info);
+  }
+}
+
+detail::Dispatcher::Dispatcher(btCollisionConfiguration* config, btOverlappingPairCache* cache)
+    : btCollisionDispatcher(config), pairs(cache) {
+  setNearCallback(&NearCallback);
+}
 
 btBroadphaseProxy* detail::Broadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                                   void* userPtr, int group, int mask, btDispatcher* dispatcher) {
@@ -168,7 +248,7 @@ static btDefaultCollisionConstructionInfo SmallPools() {
 PhysicsWorld::Impl::Impl(PhysicsWorld& o)
     : owner(o),
       config(SmallPools()),
-      dispatcher(&config),
+      dispatcher(&config, &pairCache),
       broadphase(&pairCache),
       world(&dispatcher, &broadphase, &solver, &config) {
   world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
