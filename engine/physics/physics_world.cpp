@@ -98,22 +98,25 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDisp
   auto& own = static_cast<detail::Dispatcher&>(d);
   btBroadphasePairArray& all = own.pairs->getOverlappingPairArray();
   const int n = all.size();
-  const ptrdiff_t i = n > 0 ? &pair - &all[0] : -1;
-  if (i >= 0 && i < n) {
+  // Its place in the array (Bullet goes through it in order), if it lies there.
+  const uintptr_t at = reinterpret_cast<uintptr_t>(&pair);
+  const uintptr_t first = n > 0 ? reinterpret_cast<uintptr_t>(&all[0]) : 0;
+  if (n > 0 && at >= first && at < first + static_cast<uintptr_t>(n) * sizeof(btBroadphasePair)) {
+    const int i = static_cast<int>((at - first) / sizeof(btBroadphasePair));
     constexpr int kProxies = 12, kObjects = 6, kRecords = 3;
     if (i + kProxies < n) {
-      const btBroadphasePair& p = all[static_cast<int>(i + kProxies)];
+      const btBroadphasePair& p = all[i + kProxies];
       __builtin_prefetch(p.m_pProxy0);
       __builtin_prefetch(p.m_pProxy1);
     }
     if (i + kObjects < n) {
-      const btBroadphasePair& p = all[static_cast<int>(i + kObjects)];
+      const btBroadphasePair& p = all[i + kObjects];
       Prefetch(ObjectOf(p.m_pProxy0), sizeof(btCollisionObject));
       Prefetch(ObjectOf(p.m_pProxy1), sizeof(btCollisionObject));
       if (p.m_algorithm != nullptr) __builtin_prefetch(p.m_algorithm);
     }
     if (i + kRecords < n) {
-      const btBroadphasePair& p = all[static_cast<int>(i + kRecords)];
+      const btBroadphasePair& p = all[i + kRecords];
       const btCollisionObject* a = ObjectOf(p.m_pProxy0);
       const btCollisionObject* b = ObjectOf(p.m_pProxy1);
       if (a->isActive() || b->isActive()) {
