@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -251,9 +252,20 @@ void ReplayRecorder::NoteScreen() {
 
 void ReplayRecorder::EndFrame() {
   if (_file == nullptr) return;
-  std::string out = "{\"dt\":";
-  AppendNumber(out, _runtime->UnscaledDeltaTime(), 17);
-  if (!_line.empty()) out += ",\"in\":[" + _line + "]";
+  const double dt = _runtime->UnscaledDeltaTime();
+  if (std::bit_cast<uint64_t>(dt) != _lastDeltaBits || _lastDeltaText.empty()) {
+    _lastDeltaText.clear();
+    AppendNumber(_lastDeltaText, dt, 17);
+    _lastDeltaBits = std::bit_cast<uint64_t>(dt);
+  }
+  std::string& out = _out;
+  out = "{\"dt\":";
+  out += _lastDeltaText;
+  if (!_line.empty()) {
+    out += ",\"in\":[";
+    out += _line;
+    out += ']';
+  }
   out += "}\n";
   _line.clear();
   std::fwrite(out.data(), 1, out.size(), _file);

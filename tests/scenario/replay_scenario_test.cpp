@@ -2,7 +2,9 @@
 // saves and the same events, also when the frames were of uneven length and the view changed size
 // as in a window; a damaged recording or one made on other data is refused with its reason.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -152,6 +154,24 @@ TEST_F(ReplayScenario, UnevenFramesAndAResizedViewPlayBackTheSame) {
   const RunResult recorded = Record(40 * kSecond, windowish, 10 * kSecond);
   ASSERT_FALSE(recorded.events.empty());
   ExpectSameRun(recorded, Replay());
+}
+
+TEST_F(ReplayScenario, EveryFramesDeltaReadsBackBitForBit) {
+  // Runs of one delta broken by others, a change in the last digit among them: a frame written
+  // with the text of the frame before it would read back wrong.
+  const double sixtieth = 1.0 / 60.0;
+  const double nextUp = std::nextafter(sixtieth, 1.0);
+  const std::vector<double> deltas = {sixtieth, sixtieth, nextUp, sixtieth, 0.09, 0.09, 0.0, sixtieth,
+                                      nextUp,   nextUp,   1e-300, 0.1,      sixtieth};
+  Record(static_cast<int>(deltas.size()), [&](int64_t f) { return deltas[static_cast<size_t>(f)]; });
+  auto player = app::ReplayPlayer::Load(recording);
+  ASSERT_TRUE(player) << player.ErrorMessage();
+  ASSERT_EQ(player.Value()->FrameCount(), static_cast<int64_t>(deltas.size()));
+  for (size_t i = 0; i < deltas.size(); ++i) {
+    SCOPED_TRACE(i);
+    const double read = player.Value()->NextDelta();
+    EXPECT_EQ(std::bit_cast<uint64_t>(read), std::bit_cast<uint64_t>(deltas[i])) << read << " for " << deltas[i];
+  }
 }
 
 TEST_F(ReplayScenario, GamepadButtonsAndAFocusLossPlayBackTheSame) {
