@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -66,8 +67,15 @@ std::string HashFile(const fs::path& file) {
 }
 
 // Exact round trips: a double of the delta and floats of positions.
+// The text of printf's "%.*g" (to_chars gives the same for the same precision), without
+// printf's parsing of the format on every number: the bot moves the stick every frame.
 void AppendNumber(std::string& out, double v, int digits) {
   char buffer[40];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, digits);
+  if (error == std::errc()) {
+    out.append(buffer, end);
+    return;
+  }
   std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
   out += buffer;
 }

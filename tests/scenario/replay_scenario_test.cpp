@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -172,6 +173,26 @@ TEST_F(ReplayScenario, EveryFramesDeltaReadsBackBitForBit) {
     const double read = player.Value()->NextDelta();
     EXPECT_EQ(std::bit_cast<uint64_t>(read), std::bit_cast<uint64_t>(deltas[i])) << read << " for " << deltas[i];
   }
+}
+
+TEST_F(ReplayScenario, StickPositionsAreWrittenAsPrintfWritesThem) {
+  // Nine significant digits, printf's way: exponents, trailing zeros dropped, signs, a
+  // subnormal, the largest a recording may hold; the recording still reads.
+  const std::vector<float> values = {1.0f / 3.0f, -0.0f, 0.1f,       1e-7f,           1234567.89f,  -2.5f,
+                                     1e-40f,      0.0f,  9999999.0f, 0.000123456789f, -0.99999994f, 1.0f};
+  Record(static_cast<int>(values.size()) / 2 + 2, {}, -1, [&](int frame) {
+    const size_t at = static_cast<size_t>(frame) * 2;
+    if (at < values.size()) engine::InputSystem::Get().FeedGamepadStick({values[at], values[at + 1]});
+  });
+  const std::string text = ReadFile(recording);
+  for (size_t i = 0; i + 1 < values.size(); i += 2) {
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "[\"stick\",%.9g,%.9g]", static_cast<double>(values[i]),
+                  static_cast<double>(values[i + 1]));
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  }
+  auto player = app::ReplayPlayer::Load(recording);
+  ASSERT_TRUE(player) << player.ErrorMessage();
 }
 
 TEST_F(ReplayScenario, GamepadButtonsAndAFocusLossPlayBackTheSame) {
