@@ -128,7 +128,8 @@ Shader* SceneRenderer::MeshShader(int style) {
   auto built = Shader::Build(kStyleNames[style],
                              Source(shaders::kInstanceInputs, shaders::kMeshVertex, style, _options.softShadows,
                                     _options.shadows, _options.calmWater),
-                             Source(shaders::kMeshFragment, "", style, _options.softShadows, _options.shadows));
+                             Source(shaders::kMeshFragment, "", style, _options.softShadows, _options.shadows,
+                                    _options.calmWater));
   if (!built) {
     _buildError = engine::Error{built.ErrorMessage()};
     return nullptr;
