@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -65,8 +67,15 @@ std::string HashFile(const fs::path& file) {
 }
 
 // Exact round trips: a double of the delta and floats of positions.
+// The text of printf's "%.*g" (to_chars gives the same for the same precision), without
+// printf's parsing of the format on every number: the bot moves the stick every frame.
 void AppendNumber(std::string& out, double v, int digits) {
   char buffer[40];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, digits);
+  if (error == std::errc()) {
+    out.append(buffer, end);
+    return;
+  }
   std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
   out += buffer;
 }
@@ -251,9 +260,20 @@ void ReplayRecorder::NoteScreen() {
 
 void ReplayRecorder::EndFrame() {
   if (_file == nullptr) return;
-  std::string out = "{\"dt\":";
-  AppendNumber(out, _runtime->UnscaledDeltaTime(), 17);
-  if (!_line.empty()) out += ",\"in\":[" + _line + "]";
+  const double dt = _runtime->UnscaledDeltaTime();
+  if (std::bit_cast<uint64_t>(dt) != _lastDeltaBits || _lastDeltaText.empty()) {
+    _lastDeltaText.clear();
+    AppendNumber(_lastDeltaText, dt, 17);
+    _lastDeltaBits = std::bit_cast<uint64_t>(dt);
+  }
+  std::string& out = _out;
+  out = "{\"dt\":";
+  out += _lastDeltaText;
+  if (!_line.empty()) {
+    out += ",\"in\":[";
+    out += _line;
+    out += ']';
+  }
   out += "}\n";
   _line.clear();
   std::fwrite(out.data(), 1, out.size(), _file);

@@ -93,6 +93,10 @@ class ReplayRecorder {
   engine::Runtime* _runtime = nullptr;
   std::vector<int> _handlers;
   std::string _line;
+  std::string _out;  // a frame's line, its room kept from frame to frame
+  // The last delta and its text: a fixed clock gives the same one every frame.
+  uint64_t _lastDeltaBits = 0;
+  std::string _lastDeltaText;
   int _width = 0, _height = 0;
   int64_t _frames = 0;
 };

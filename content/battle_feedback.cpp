@@ -48,7 +48,7 @@ void HitFlash::SetLit(bool lit) {
 
 void TowerFall::LateUpdate() {
   if (_fallen) return;
-  const auto* tower = GetComponent<BattleBehaviour::ShopTower>();
+  const auto* tower = _tower.Get(gameObject());
   if (tower == nullptr || tower->CurrentHealth() > 0 || !_effect) return;
   _fallen = true;
   engine::GameObject& effect = engine::Instantiate(_effect, transform().Position(), engine::kQuatIdentity);

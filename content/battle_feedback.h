@@ -67,6 +67,7 @@ class TowerFall final : public engine::Component {
 
  private:
   bool _fallen = false;
+  engine::CachedComponent<BattleBehaviour::ShopTower> _tower;  // asked every frame until it falls
 };
 
 /// Children that swell, rise a little and fade away over `duration` (a cloud of dust).

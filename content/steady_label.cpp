@@ -7,7 +7,7 @@ namespace content {
 
 void SteadyLabel::LateUpdate() {
   const engine::Text* source = _source.Get();
-  auto* own = GetComponent<engine::Text>();
+  auto* own = _own.Get(gameObject());
   if (source != nullptr && own != nullptr && own->GetText() != source->GetText()) own->SetText(source->GetText());
 }
 

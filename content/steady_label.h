@@ -5,11 +5,9 @@
 // legible.
 
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/object.h"
-
-namespace engine {
-class Text;
-}
+#include "engine/ui/text.h"
 
 namespace content {
 
@@ -20,6 +18,9 @@ class SteadyLabel final : public engine::Component {
 
  protected:
   void LateUpdate() override;
+
+ private:
+  engine::CachedComponent<engine::Text> _own;
 };
 
 }  // namespace content

@@ -258,8 +258,7 @@ void BuildUnit(GameObject& root, UnitType kind, PlayerType side) {
   capsule.SetHeight(1.6f);
   capsule.SetCenter({0.0f, 0.8f, 0.0f});
   // Feet that grip: a unit whose walk ends stops within a step or two, not metres on.
-  root.AddComponent<GroundContact>().groundLayers =
-      engine::kDefaultRaycastLayers & ~(1 << kUnitLayer) & ~(1 << kDeadUnitLayer);
+  root.AddComponent<GroundContact>().groundLayers = kFeetLayers;
 
   // The ragdoll: torso first (its box is the one that looks for water), then what hangs on it.
   GameObject& torso = Child(root, "Body", {0.0f, 0.95f, 0.0f});
@@ -469,6 +468,8 @@ void RegisterBattleTemplates() {
 void ConfigureBattlePhysics() {
   if (!engine::Physics::GetIgnoreLayerCollision(kDeadUnitLayer, kUnitLayer))
     engine::Physics::IgnoreLayerCollision(kDeadUnitLayer, kUnitLayer);
+  // Every living unit's feet ask for the ground below them every step.
+  engine::Physics::IndexLayers(kFeetLayers);
 }
 
 const std::vector<std::shared_ptr<const UnitsBehaviour::UnitInfo>>& UnitRecords() {

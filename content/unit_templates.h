@@ -8,6 +8,7 @@
 
 #include "engine/core/prefab.h"
 #include "engine/core/scene.h"
+#include "engine/physics/physics_types.h"
 #include "game/level/game_types.h"
 #include "game/physics_layers.h"
 
@@ -19,11 +20,13 @@ namespace content {
 
 inline constexpr int kUnitLayer = Layers::kUnit;
 inline constexpr int kDeadUnitLayer = Layers::kDeadUnit;
+/// What a unit's feet stand on: anything a ray meets but units, living or dead.
+inline constexpr int kFeetLayers = engine::kDefaultRaycastLayers & ~(1 << kUnitLayer) & ~(1 << kDeadUnitLayer);
 
 /// Registers every battle template by name with engine::PrefabLibrary; the unit records name
 /// their templates. Safe to call again.
 void RegisterBattleTemplates();
-/// Dead bodies do not block the living.
+/// Dead bodies do not block the living; the ground under the feet is kept apart for their rays.
 void ConfigureBattlePhysics();
 /// The shared unit records (Archer, Spearman, Warrior: file-name order), with the templates they
 /// name registered first. Empty, with the error logged, when the data cannot be read.

@@ -30,6 +30,8 @@ class GameObject final : public Object {
   /// Physics layer, 0 to 31.
   int Layer() const { return _layer; }
   void SetLayer(int layer);
+  /// How many times so far an object was moved onto `layer` from another one (by SetLayer).
+  static uint64_t LayerEntries(int layer) { return s_layerEntries[layer]; }
 
   bool ActiveSelf() const { return _activeSelf; }
   bool ActiveInHierarchy() const { return _activeInHierarchy; }
@@ -123,6 +125,7 @@ class GameObject final : public Object {
   std::string _name;
   std::string _tag = "Untagged";
   int _layer = 0;
+  static inline uint64_t s_layerEntries[32] = {};
   bool _activeSelf = true;
   bool _activeInHierarchy = true;
   bool _persistent = false;

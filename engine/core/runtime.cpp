@@ -1,6 +1,7 @@
 #include "engine/core/runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,11 @@ int64_t NowTicks() {
       .count();
 }
 }  // namespace
+
+size_t detail::NextServiceType() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
 
 Runtime::Runtime(RuntimeOptions options) : _options(std::move(options)) {
   assert(g_current == nullptr && "only one Runtime may exist at a time");

@@ -29,7 +29,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -71,6 +70,16 @@ class Service {
  public:
   virtual ~Service() = default;
 };
+
+namespace detail {
+/// A small number of its own for each service type, handed out on first use (main thread).
+size_t NextServiceType();
+template <class T>
+size_t ServiceType() {
+  static const size_t type = NextServiceType();
+  return type;
+}
+}  // namespace detail
 
 class Runtime {
  public:
@@ -132,20 +141,26 @@ class Runtime {
   Event<bool> OnPauseChanged;
 
   // Services.
+  // Found by a number per service type, not by its type's name: systems and components ask
+  // for their services every frame.
   template <class T>
   T& GetService() {
-    auto it = _serviceIndex.find(typeid(T));
-    if (it != _serviceIndex.end()) return static_cast<T&>(*_services[it->second]);
+    if (T* found = FindService<T>()) return *found;
+    const size_t type = detail::ServiceType<T>();
     auto owned = std::make_unique<T>(*this);
     T& ref = *owned;
-    _serviceIndex.emplace(typeid(T), _services.size());
+    if (_serviceAt.size() <= type) _serviceAt.resize(type + 1, kNoService);
+    _serviceAt[type] = _services.size();
     _services.push_back(std::move(owned));
     return ref;
   }
+  /// The service of type T, or null when there is none (also while it is being destroyed).
   template <class T>
   T* FindService() {
-    auto it = _serviceIndex.find(typeid(T));
-    return it == _serviceIndex.end() ? nullptr : static_cast<T*>(_services[it->second].get());
+    const size_t type = detail::ServiceType<T>();
+    if (type >= _serviceAt.size()) return nullptr;
+    const size_t at = _serviceAt[type];
+    return at < _services.size() ? static_cast<T*>(_services[at].get()) : nullptr;
   }
 
   /// Calls `handler` at `phase` of every frame (Physics, AfterPhysicsStep: of every physics
@@ -195,7 +210,8 @@ class Runtime {
   std::unique_ptr<Prefs> _prefs;
   std::unique_ptr<Scene> _scene;
   std::vector<std::unique_ptr<Service>> _services;
-  std::map<std::type_index, size_t> _serviceIndex;
+  static constexpr size_t kNoService = static_cast<size_t>(-1);
+  std::vector<size_t> _serviceAt;  // by service type: the index in _services, or kNoService
   std::vector<PhaseHandler> _phases[static_cast<int>(Phase::Count)];
   std::vector<std::pair<Phase, PhaseHandler>> _addedHandlers;  // added while a phase ran
   int _phaseDepth = 0;

@@ -27,6 +27,7 @@ void Physics::OverlapSphere(Vec3 center, float radius, int layerMask, std::vecto
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
   PhysicsWorld::Get().IgnoreLayerCollision(layerA, layerB, ignore);
 }
+void Physics::IndexLayers(int layerMask) { PhysicsWorld::Get().IndexLayers(layerMask); }
 bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
   return PhysicsWorld::Get().GetIgnoreLayerCollision(layerA, layerB);
 }

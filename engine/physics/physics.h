@@ -32,6 +32,8 @@ class Physics {
 
   static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layerA, int layerB);
+  /// See PhysicsWorld::IndexLayers.
+  static void IndexLayers(int layerMask);
   static Vec3 Gravity();
   static void SetGravity(Vec3 gravity);
   static bool QueriesHitTriggers();

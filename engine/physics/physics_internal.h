@@ -59,6 +59,7 @@ struct Entry {
   bool movable = false;      // a body, or a trigger that follows one
   bool dynamic = false;      // a dynamic body
   bool trigger = false;      // a trigger collider's own object
+  btDbvtNode* layerLeaf = nullptr;  // its leaf in Broadphase::layerTree, while it has one
 };
 
 struct ColliderSlot : Entry {
@@ -159,6 +160,45 @@ struct PairFilter : btOverlapFilterCallback {
 /// asking the filter again (Bullet would keep them whatever it said).
 struct PairCache : btHashedOverlappingPairCache {
   btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+};
+
+/// Bullet's dispatcher, which goes through the broadphase's pairs in the order they lie in its
+/// array: a crowd's pairs, their objects and contact records lie all over memory, and most of a
+/// pair's time went in waiting for them. Its near callback asks for those of the pairs a few
+/// places ahead before it handles its own (Prefetch), as a fresh world's pairs made in one go
+/// would lie in order.
+struct Dispatcher : btCollisionDispatcher {
+  Dispatcher(btCollisionConfiguration* config, btOverlappingPairCache* pairs);
+  btOverlappingPairCache* pairs;
+  btManifoldArray found;  // reused
+};
+
+/// Bullet's solver, which turns the contact records of each island into its constraints one
+/// after the other: as with the pairs, it asks for the records a few places on and their bodies
+/// before it handles one.
+struct Solver : btSequentialImpulseConstraintSolver {
+  void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;
+};
+
+/// Bullet's broadphase, keeping beside its own two trees one more: of the proxies on the layers
+/// queried alone (PhysicsWorld::IndexLayers), every proxy whose layers meet those. A crowd fills
+/// the broadphase and its feet ask every step for the ground below them, which the crowd is not:
+/// their rays walk this tree instead. Its boxes hold the broadphase's (a little larger, so that
+/// a small move leaves them alone), so a ray meets in it every proxy of those layers that it
+/// meets in the broadphase.
+struct Broadphase : btDbvtBroadphase {
+  explicit Broadphase(btOverlappingPairCache* cache) : btDbvtBroadphase(cache) {}
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                 int group, int mask, btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override;
+  /// The tree holds the proxies on `layers` from now on (none for 0).
+  void IndexLayers(uint32_t layers);
+
+  uint32_t indexed = 0;
+  btDbvt layerTree;
+  btAlignedObjectArray<const btDbvtNode*> rayStack;  // reused by ray casts
 };
 
 /// A trigger exit decided while something was taken out; made once the taking out is done.
@@ -264,10 +304,10 @@ struct PhysicsWorld::Impl {
 
   PhysicsWorld& owner;
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher;
   detail::PairCache pairCache;
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  detail::Dispatcher dispatcher;
+  detail::Broadphase broadphase;
+  detail::Solver solver;
   btDiscreteDynamicsWorld world;
   detail::PairFilter filter;
 
@@ -336,6 +376,11 @@ struct PhysicsWorld::Impl {
   // were heading; the first query after the step boxes them where they ended up.
   bool boundsStale = false;
   bool matrixChanged = false;  // IgnoreLayerCollision since the last step
+  // The layer tree knows the layers of what takes part as the last step read them (SyncLayers).
+  // An object moved since onto an indexed layer is in it only from the next step: until then
+  // the rays for those layers walk the whole broadphase (GameObject::LayerEntries tells).
+  uint64_t indexedEntries = 0;  // the entries onto indexed layers when the layers were read
+  uint64_t IndexedEntries() const;
 };
 
 }  // namespace engine

@@ -117,7 +117,21 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
     cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0.0f;
   }
   cb.m_lambda_max = d.dot(to - from);
-  broadphase.rayTest(from, to, cb);
+  // The layer tree holds every proxy on those layers, unless something came onto one since the
+  // layers were last read.
+  const uint32_t indexed = broadphase.indexed;
+  if (indexed != 0 && (mask & ~indexed) == 0 && IndexedEntries() == indexedEntries) {
+    struct Leaves : btDbvt::ICollide {
+      btBroadphaseRayCallback* ray;
+      void Process(const btDbvtNode* leaf) override { ray->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    } leaves;
+    leaves.ray = &cb;
+    const btVector3 none(0, 0, 0);
+    broadphase.layerTree.rayTestInternal(broadphase.layerTree.m_root, from, to, cb.m_rayDirectionInverse, cb.m_signs,
+                                         cb.m_lambda_max, none, none, broadphase.rayStack, leaves);
+  } else {
+    broadphase.rayTest(from, to, cb);
+  }
   if (!cb.best) return false;
   hit.distance = cb.best->distance;
   hit.point = origin + dir * cb.best->distance;

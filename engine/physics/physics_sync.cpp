@@ -327,6 +327,7 @@ void PhysicsWorld::Impl::SyncLayers() {
     }
   }
   matrixChanged = false;
+  indexedEntries = IndexedEntries();
 }
 
 detail::BodySlot* PhysicsWorld::Impl::FindOwner(const ColliderSlot& c) const {

@@ -68,6 +68,163 @@ btBroadphasePair* detail::PairCache::addOverlappingPair(btBroadphaseProxy* p0, b
   return btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
 }
 
+namespace {
+Entry* EntryOf(const btBroadphaseProxy* proxy) {
+  return static_cast<Entry*>(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+}
+// How far a leaf of the layer tree reaches past its proxy's box: what moves less stays put.
+constexpr btScalar kLayerLeafMargin = 0.05f;
+
+void Prefetch(const void* p, size_t bytes) {
+  const char* c = static_cast<const char*>(p);
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
+}
+
+// A contact record's own fields (its bodies, how many points it holds) follow its four points.
+void PrefetchRecordFields(const btPersistentManifold* m) {
+  const char* end = reinterpret_cast<const char*>(m) + sizeof(btPersistentManifold);
+  __builtin_prefetch(end - 64);
+  __builtin_prefetch(end - 1);
+}
+
+const btCollisionObject* ObjectOf(const btBroadphaseProxy* proxy) {
+  return static_cast<const btCollisionObject*>(proxy->m_clientObject);
+}
+
+// Before a pair is handled, what the pairs a few places on will need, each stage one load away
+// from the last: their proxies, then their objects and algorithms, then their shapes and
+// contact records.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+  auto& own = static_cast<detail::Dispatcher&>(d);
+  btBroadphasePairArray& all = own.pairs->getOverlappingPairArray();
+  const int n = all.size();
+  // Its place in the array (Bullet goes through it in order), if it lies there.
+  const uintptr_t at = reinterpret_cast<uintptr_t>(&pair);
+  const uintptr_t first = n > 0 ? reinterpret_cast<uintptr_t>(&all[0]) : 0;
+  if (n > 0 && at >= first && at < first + static_cast<uintptr_t>(n) * sizeof(btBroadphasePair)) {
+    const int i = static_cast<int>((at - first) / sizeof(btBroadphasePair));
+    constexpr int kProxies = 12, kObjects = 6, kRecords = 3;
+    if (i + kProxies < n) {
+      const btBroadphasePair& p = all[i + kProxies];
+      __builtin_prefetch(p.m_pProxy0);
+      __builtin_prefetch(p.m_pProxy1);
+    }
+    if (i + kObjects < n) {
+      const btBroadphasePair& p = all[i + kObjects];
+      Prefetch(ObjectOf(p.m_pProxy0), sizeof(btCollisionObject));
+      Prefetch(ObjectOf(p.m_pProxy1), sizeof(btCollisionObject));
+      if (p.m_algorithm != nullptr) __builtin_prefetch(p.m_algorithm);
+    }
+    if (i + kRecords < n) {
+      const btBroadphasePair& p = all[i + kRecords];
+      const btCollisionObject* a = ObjectOf(p.m_pProxy0);
+      const btCollisionObject* b = ObjectOf(p.m_pProxy1);
+      if (a->isActive() || b->isActive()) {
+        __builtin_prefetch(a->getCollisionShape());
+        __builtin_prefetch(b->getCollisionShape());
+        if (p.m_algorithm != nullptr) {
+          own.found.resize(0);
+          p.m_algorithm->getAllContactManifolds(own.found);
+          for (int k = 0; k < own.found.size(); ++k) {
+            PrefetchRecordFields(own.found[k]);
+            Prefetch(own.found[k], sizeof(btManifoldPoint));
+          }
+        }
+      }
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+}
+
+}  // namespace
+
+void detail::Solver::convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) {
+  // As Bullet's own, one record after the other; first the record's own fields (after its
+  // points) a few places on, then, once those are in, its points in use and its bodies.
+  constexpr int kRecord = 6, kBodies = 3;
+  for (int i = 0; i < count; ++i) {
+    if (i + kRecord < count) PrefetchRecordFields(manifolds[i + kRecord]);
+    if (i + kBodies < count) {
+      const btPersistentManifold* m = manifolds[i + kBodies];
+      Prefetch(m, sizeof(btManifoldPoint) * static_cast<size_t>(m->getNumContacts()));
+      Prefetch(m->getBody0(), sizeof(btRigidBody));
+      Prefetch(m->getBody1(), sizeof(btRigidBody));
+    }
+    convertContact(manifolds[i], info);
+  }
+}
+
+detail::Dispatcher::Dispatcher(btCollisionConfiguration* config, btOverlappingPairCache* cache)
+    : btCollisionDispatcher(config), pairs(cache) {
+  setNearCallback(&NearCallback);
+}
+
+btBroadphaseProxy* detail::Broadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                  void* userPtr, int group, int mask, btDispatcher* dispatcher) {
+  btBroadphaseProxy* proxy =
+      btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+  if ((static_cast<uint32_t>(group) & indexed) != 0)
+    if (Entry* e = EntryOf(proxy)) {
+      btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+      box.Expand(btVector3(kLayerLeafMargin, kLayerLeafMargin, kLayerLeafMargin));
+      e->layerLeaf = layerTree.insert(box, proxy);
+    }
+  return proxy;
+}
+
+void detail::Broadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  if (Entry* e = EntryOf(proxy); e != nullptr && e->layerLeaf != nullptr) {
+    layerTree.remove(e->layerLeaf);
+    e->layerLeaf = nullptr;
+  }
+  btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void detail::Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                 btDispatcher* dispatcher) {
+  btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+  if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & indexed) == 0) return;
+  if (Entry* e = EntryOf(proxy); e != nullptr && e->layerLeaf != nullptr) {
+    btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    layerTree.update(e->layerLeaf, box, kLayerLeafMargin);
+  }
+}
+
+void detail::Broadphase::IndexLayers(uint32_t layers) {
+  if (layers == indexed) return;
+  indexed = layers;
+  struct Leaves : btDbvt::ICollide {
+    void Process(const btDbvtNode* leaf) override {
+      if (Entry* e = EntryOf(static_cast<const btBroadphaseProxy*>(leaf->data))) e->layerLeaf = nullptr;
+    }
+  } leaves;
+  if (layerTree.m_root != nullptr) btDbvt::enumLeaves(layerTree.m_root, leaves);
+  layerTree.clear();
+  if (layers == 0) return;
+  struct Add : btDbvt::ICollide {
+    Broadphase* self;
+    void Process(const btDbvtNode* leaf) override {
+      auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+      if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & self->indexed) == 0) return;
+      Entry* e = EntryOf(proxy);
+      if (e == nullptr) return;
+      btDbvtVolume box = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+      box.Expand(btVector3(kLayerLeafMargin, kLayerLeafMargin, kLayerLeafMargin));
+      e->layerLeaf = self->layerTree.insert(box, proxy);
+    }
+  } add;
+  add.self = this;
+  for (btDbvt& set : m_sets)
+    if (set.m_root != nullptr) btDbvt::enumLeaves(set.m_root, add);
+}
+
+uint64_t PhysicsWorld::Impl::IndexedEntries() const {
+  uint64_t n = 0;
+  for (int layer = 0; layer < kLayerCount; ++layer)
+    if ((broadphase.indexed >> layer) & 1u) n += GameObject::LayerEntries(layer);
+  return n;
+}
+
 bool detail::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   if (!LayersMeet(p0, p1)) return false;
   const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
@@ -94,7 +251,7 @@ static btDefaultCollisionConstructionInfo SmallPools() {
 PhysicsWorld::Impl::Impl(PhysicsWorld& o)
     : owner(o),
       config(SmallPools()),
-      dispatcher(&config),
+      dispatcher(&config, &pairCache),
       broadphase(&pairCache),
       world(&dispatcher, &broadphase, &solver, &config) {
   world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
@@ -168,6 +325,16 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
 }
 
 uint32_t PhysicsWorld::LayerCollisionMask(int layer) const { return _impl->collide[layer]; }
+
+void PhysicsWorld::IndexLayers(int layerMask) {
+  Impl& w = *_impl;
+  if (static_cast<uint32_t>(layerMask) == w.broadphase.indexed) return;
+  w.broadphase.IndexLayers(static_cast<uint32_t>(layerMask));
+  // The tree has the layers as the last step read them: the next one vouches for it.
+  w.indexedEntries = UINT64_MAX;
+}
+
+int PhysicsWorld::IndexedLayers() const { return static_cast<int>(_impl->broadphase.indexed); }
 
 size_t PhysicsWorld::BodyCount() const { return _impl->bodies.size(); }
 size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }

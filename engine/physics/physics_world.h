@@ -58,6 +58,11 @@ class PhysicsWorld : public Service {
   bool GetIgnoreLayerCollision(int layerA, int layerB) const;
   /// The mask of layers that `layer` collides with.
   uint32_t LayerCollisionMask(int layer) const;
+  /// Keeps what lies on these layers in a tree of its own as well, so that a ray cast masked to
+  /// them (the ground under a crowd's feet) does not walk through everything else (the crowd).
+  /// Only a matter of speed: the answers stay the same. None (0) by default.
+  void IndexLayers(int layerMask);
+  int IndexedLayers() const;
 
   /// The nearest collider on a layer of `layerMask` that the ray from `origin` along
   /// `direction` (any length but zero) enters within `maxDistance`. Colliders the ray starts

@@ -58,7 +58,10 @@ Canvas* Canvas::RootOf(const GameObject& object) {
   return found;
 }
 
-RectTransform& Canvas::Rect() const { return RectTransform::Of(gameObject()); }
+RectTransform& Canvas::Rect() const {
+  if (RectTransform* rect = _rect.Get(gameObject())) return *rect;
+  return RectTransform::Of(gameObject());
+}
 
 Vec2 Canvas::WorldToScreenPoint(Vec3 world) const {
   if (const Camera* camera = EventCamera()) {

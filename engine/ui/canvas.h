@@ -25,6 +25,7 @@
 // order. A Canvas below another canvas is part of that one and does no scaling of its own.
 
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 
@@ -87,6 +88,7 @@ class Canvas : public Component {
   CanvasScaleMode _scaleMode = CanvasScaleMode::MatchWidthOrHeight;
   int _sortingOrder = 0;
   bool _laidOut = false;  // since it was last enabled
+  mutable CachedComponent<RectTransform> _rect;  // Rect() is asked every frame
 };
 
 }  // namespace engine

@@ -16,7 +16,8 @@ void UnitProgressBar::LateUpdate() {
   const engine::Quat q = camera->transform().Rotation();
   engine::Transform& t = transform();
   t.LookAt(t.Position() + q * engine::kVecBack, q * engine::kVecUp);
-  t.SetRotation(t.Rotation() * engine::Euler(0.0f, 180.0f, 0.0f));
+  static const engine::Quat kTurn = engine::Euler(0.0f, 180.0f, 0.0f);  // worked out once, not per bar and frame
+  t.SetRotation(t.Rotation() * kTurn);
 }
 
 }  // namespace UI

@@ -13,16 +13,25 @@ constexpr float kMargin = 0.1f;
 bool Water::MayLieBelow(engine::Vec3 from, float length) {
   for (Water* water : All()) {
     // Water does not move once a level is in place: its bounds are taken again only after its
-    // object moved or a collider's shape changed, not for every body at every step.
+    // object moved or a collider's shape changed, not for every body at every step; its
+    // colliders are looked for again only after its object's components changed.
+    const engine::GameObject& object = water->gameObject();
+    // A collider destroyed later moves the version on before its memory goes: none listed is
+    // read after it went.
+    if (!water->_listed || water->_componentsVersion != object.ComponentsVersion()) {
+      water->_known.clear();
+      for (const auto& component : object.Components())
+        if (const auto* collider = engine::ComponentCast<engine::Collider>(component.get()); collider && component->Exists())
+          water->_known.push_back({collider, 0, 0, {}, false});
+      water->_componentsVersion = object.ComponentsVersion();
+      water->_listed = true;
+    }
     const uint64_t moves = water->transform().ChangeCount();
-    size_t i = 0;
-    for (const auto& component : water->gameObject().Components()) {
-      const auto* collider = engine::ComponentCast<engine::Collider>(component.get());
-      if (collider == nullptr || !component->Exists() || !collider->IsActiveAndEnabled()) continue;
-      if (i == water->_known.size()) water->_known.emplace_back();
-      KnownBounds& known = water->_known[i++];
-      if (known.collider != collider || known.moves != moves || known.shape != collider->ShapeStamp())
-        known = {collider, moves, collider->ShapeStamp(), collider->WorldBounds()};
+    for (KnownBounds& known : water->_known) {
+      const engine::Collider* collider = known.collider;
+      if (!collider->IsActiveAndEnabled()) continue;
+      if (!known.taken || known.moves != moves || known.shape != collider->ShapeStamp())
+        known = {collider, moves, collider->ShapeStamp(), collider->WorldBounds(), true};
       const engine::Vec3 lo = known.bounds.Min() - engine::Vec3(kMargin), hi = known.bounds.Max() + engine::Vec3(kMargin);
       if (from.x >= lo.x && from.x <= hi.x && from.z >= lo.z && from.z <= hi.z && from.y >= lo.y &&
           from.y - length <= hi.y)

@@ -27,7 +27,10 @@ class Water final : public engine::Component, public engine::Listed<Water> {
     uint64_t moves = 0;
     uint64_t shape = 0;
     engine::Bounds bounds;
+    bool taken = false;
   };
 
-  std::vector<KnownBounds> _known;  // one per enabled collider on this object, in component order
+  std::vector<KnownBounds> _known;  // one per collider on this object, in component order
+  uint64_t _componentsVersion = 0;  // of the object, when _known was listed
+  bool _listed = false;
 };

@@ -2,7 +2,10 @@
 // saves and the same events, also when the frames were of uneven length and the view changed size
 // as in a window; a damaged recording or one made on other data is refused with its reason.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -152,6 +155,44 @@ TEST_F(ReplayScenario, UnevenFramesAndAResizedViewPlayBackTheSame) {
   const RunResult recorded = Record(40 * kSecond, windowish, 10 * kSecond);
   ASSERT_FALSE(recorded.events.empty());
   ExpectSameRun(recorded, Replay());
+}
+
+TEST_F(ReplayScenario, EveryFramesDeltaReadsBackBitForBit) {
+  // Runs of one delta broken by others, a change in the last digit among them: a frame written
+  // with the text of the frame before it would read back wrong.
+  const double sixtieth = 1.0 / 60.0;
+  const double nextUp = std::nextafter(sixtieth, 1.0);
+  const std::vector<double> deltas = {sixtieth, sixtieth, nextUp, sixtieth, 0.09, 0.09, 0.0, sixtieth,
+                                      nextUp,   nextUp,   1e-300, 0.1,      sixtieth};
+  Record(static_cast<int>(deltas.size()), [&](int64_t f) { return deltas[static_cast<size_t>(f)]; });
+  auto player = app::ReplayPlayer::Load(recording);
+  ASSERT_TRUE(player) << player.ErrorMessage();
+  ASSERT_EQ(player.Value()->FrameCount(), static_cast<int64_t>(deltas.size()));
+  for (size_t i = 0; i < deltas.size(); ++i) {
+    SCOPED_TRACE(i);
+    const double read = player.Value()->NextDelta();
+    EXPECT_EQ(std::bit_cast<uint64_t>(read), std::bit_cast<uint64_t>(deltas[i])) << read << " for " << deltas[i];
+  }
+}
+
+TEST_F(ReplayScenario, StickPositionsAreWrittenAsPrintfWritesThem) {
+  // Nine significant digits, printf's way: exponents, trailing zeros dropped, signs, a
+  // subnormal, the largest a recording may hold; the recording still reads.
+  const std::vector<float> values = {1.0f / 3.0f, -0.0f, 0.1f,       1e-7f,           1234567.89f,  -2.5f,
+                                     1e-40f,      0.0f,  9999999.0f, 0.000123456789f, -0.99999994f, 1.0f};
+  Record(static_cast<int>(values.size()) / 2 + 2, {}, -1, [&](int frame) {
+    const size_t at = static_cast<size_t>(frame) * 2;
+    if (at < values.size()) engine::InputSystem::Get().FeedGamepadStick({values[at], values[at + 1]});
+  });
+  const std::string text = ReadFile(recording);
+  for (size_t i = 0; i + 1 < values.size(); i += 2) {
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "[\"stick\",%.9g,%.9g]", static_cast<double>(values[i]),
+                  static_cast<double>(values[i + 1]));
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  }
+  auto player = app::ReplayPlayer::Load(recording);
+  ASSERT_TRUE(player) << player.ErrorMessage();
 }
 
 TEST_F(ReplayScenario, GamepadButtonsAndAFocusLossPlayBackTheSame) {

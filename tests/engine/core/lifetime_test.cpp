@@ -291,3 +291,65 @@ TEST_F(LifetimeTest, AComponentDestroyingItselfInAHookLeavesItsSiblingsTheirTurn
     DestroyImmediate(holder);
   }
 }
+
+namespace {
+
+// Services that note what they find of each other when they are made and when they go.
+struct FirstService : Service {
+  explicit FirstService(Runtime& r) : runtime(r) {}
+  ~FirstService() override;
+  Runtime& runtime;
+};
+struct SecondService : Service {
+  explicit SecondService(Runtime& r) : runtime(r) { firstAtStart = runtime.FindService<FirstService>(); }
+  ~SecondService() override;
+  Runtime& runtime;
+  FirstService* firstAtStart = nullptr;
+};
+struct Teardown {
+  bool firstSawSecond = false, firstSawItself = true, secondSawFirst = true, secondSawItself = true;
+};
+Teardown g_teardown;
+FirstService::~FirstService() {
+  g_teardown.firstSawSecond = runtime.FindService<SecondService>() != nullptr;
+  g_teardown.firstSawItself = runtime.FindService<FirstService>() != nullptr;
+}
+SecondService::~SecondService() {
+  g_teardown.secondSawFirst = runtime.FindService<FirstService>() != nullptr;
+  g_teardown.secondSawItself = runtime.FindService<SecondService>() != nullptr;
+}
+
+}  // namespace
+
+TEST(Services, EachTypeIsMadeOnceAndFoundPerRuntimeAndGoesInReverseOrder) {
+  RuntimeOptions options;
+  options.simulatedClock = true;
+  {
+    Runtime runtime(options);
+    EXPECT_EQ(runtime.FindService<SecondService>(), nullptr);
+    EXPECT_EQ(runtime.FindService<FirstService>(), nullptr);
+    SecondService& second = runtime.GetService<SecondService>();
+    EXPECT_EQ(second.firstAtStart, nullptr) << "not made yet";
+    EXPECT_EQ(runtime.FindService<FirstService>(), nullptr) << "looking does not make one";
+    FirstService& first = runtime.GetService<FirstService>();
+    EXPECT_EQ(&runtime.GetService<SecondService>(), &second);
+    EXPECT_EQ(&runtime.GetService<FirstService>(), &first);
+    EXPECT_EQ(runtime.FindService<FirstService>(), &first);
+    EXPECT_EQ(runtime.FindService<SecondService>(), &second);
+    g_teardown = {};
+  }
+  // The last made (the first service) goes first; one on its way out is no longer found.
+  EXPECT_TRUE(g_teardown.firstSawSecond);
+  EXPECT_FALSE(g_teardown.secondSawFirst);
+  EXPECT_FALSE(g_teardown.firstSawItself);
+  EXPECT_FALSE(g_teardown.secondSawItself);
+  {
+    // A later runtime starts with none of the earlier one's services, in either order.
+    Runtime runtime(options);
+    EXPECT_EQ(runtime.FindService<SecondService>(), nullptr);
+    EXPECT_EQ(runtime.FindService<FirstService>(), nullptr);
+    FirstService& first = runtime.GetService<FirstService>();
+    EXPECT_EQ(runtime.FindService<SecondService>(), nullptr);
+    EXPECT_EQ(runtime.GetService<SecondService>().firstAtStart, &first);
+  }
+}

@@ -378,3 +378,120 @@ TEST_F(PhysicsTest, BodiesAreMaskedByTheLayersOfTheirParts) {
   ASSERT_TRUE(Physics::Raycast({5, 0, 0}, kVecForward, hit, 100.0f, 1 << 11));
   EXPECT_EQ(hit.gameObject().Name(), "one");
 }
+
+// Rays masked to indexed layers walk a tree of their own: every way a collider comes onto those
+// layers, leaves them or moves on them must show in it, and their answers must be those of a
+// ray that walks the whole world (one whose mask has an empty layer more).
+TEST_F(PhysicsTest, RaysOnIndexedLayersAnswerAsTheWholeWorldDoes) {
+  constexpr int kIndexed = (1 << 7) | (1 << 11), kOther = 9;
+  struct Lane {
+    float x = 0.0f;
+    Collider* first = nullptr;  // what the case made first, then what else it needs
+    Collider* second = nullptr;
+    Rigidbody* body = nullptr;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Lane&)> build;
+    std::function<void(Lane&)> change;  // between two steps
+    const char* expected;               // what a ray down the lane hits after the change, or ""
+    QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore;
+  };
+  const auto box = [this](Lane& l, const char* name, float y, int layer) -> BoxCollider& {
+    GameObject& g = Make(name);
+    g.SetLayer(layer);
+    g.transform().SetPosition({l.x, y, 0});
+    auto& b = g.AddComponent<BoxCollider>();
+    b.SetSize({1, 0.5f, 1});
+    return b;
+  };
+  const Case cases[] = {
+      {"a static box", [&](Lane& l) { l.first = &box(l, "static", 0, 11); }, [](Lane&) {},
+       "static"},
+      {"a kinematic box moved under the ray",
+       [&](Lane& l) {
+         l.first = &box(l, "kinematic", 0, 7);
+         l.first->transform().SetPosition({l.x + 3, 0, 0});
+         l.body = &l.first->gameObject().AddComponent<Rigidbody>();
+         l.body->SetIsKinematic(true);
+       },
+       [](Lane& l) { l.first->transform().SetPosition({l.x, 0, 0}); }, "kinematic"},
+      {"a body thrown down, moved by the steps",
+       [&](Lane& l) {
+         l.first = &box(l, "thrown", 2, 11);
+         l.body = &l.first->gameObject().AddComponent<Rigidbody>();
+         l.body->SetVelocity({0, -30, 0});
+       },
+       [](Lane&) {}, "thrown"},
+      {"a box moved onto an indexed layer", [&](Lane& l) { l.first = &box(l, "came", 0, kOther); },
+       [](Lane& l) { l.first->gameObject().SetLayer(11); }, "came"},
+      {"a box moved off the indexed layers, above one that stays",
+       [&](Lane& l) {
+         l.first = &box(l, "went", 1, 11);
+         l.second = &box(l, "below", -1, 7);
+       },
+       [](Lane& l) { l.first->gameObject().SetLayer(kOther); }, "below"},
+      {"a box switched off", [&](Lane& l) { l.first = &box(l, "off", 0, 11); },
+       [](Lane& l) { l.first->SetEnabled(false); }, ""},
+      {"a box taken away", [&](Lane& l) { l.first = &box(l, "gone", 0, 11); },
+       [](Lane& l) { DestroyImmediate(*l.first); }, ""},
+      {"a body of two parts, the nearer one on another layer",
+       [&](Lane& l) {
+         GameObject& root = Make("two parts");
+         root.transform().SetPosition({l.x, 0, 0});
+         l.body = &root.AddComponent<Rigidbody>();
+         l.body->SetUseGravity(false);
+         l.first = &box(l, "upper", 1, kOther);
+         l.second = &box(l, "lower", -1, 11);
+         l.first->transform().SetParent(&root.transform());
+         l.second->transform().SetParent(&root.transform());
+       },
+       [](Lane&) {}, "lower"},
+      {"a trigger left out", [&](Lane& l) {
+         l.first = &box(l, "trigger", 1, 11);
+         l.first->SetIsTrigger(true);
+         l.second = &box(l, "solid", -1, 11);
+       },
+       [](Lane&) {}, "solid"},
+      {"a trigger asked for", [&](Lane& l) {
+         l.first = &box(l, "trigger", 1, 11);
+         l.first->SetIsTrigger(true);
+       },
+       [](Lane&) {}, "trigger", QueryTriggerInteraction::Collide},
+      {"a box made between two steps", [](Lane&) {},
+       [&](Lane& l) { l.first = &box(l, "new", 0, 11); }, "new"},
+  };
+  std::vector<Lane> lanes(std::size(cases));
+  for (size_t i = 0; i < lanes.size(); ++i) {
+    lanes[i].x = 10.0f * static_cast<float>(i);
+    cases[i].build(lanes[i]);
+  }
+  Steps(2);
+  // Indexed once the world already holds them, some kept still long enough to count as static.
+  World().IndexLayers(kIndexed);
+  EXPECT_EQ(World().IndexedLayers(), kIndexed);
+  const auto check = [&](const char* when) {
+    for (size_t i = 0; i < lanes.size(); ++i) {
+      SCOPED_TRACE(std::string(cases[i].name) + ", " + when);
+      const Vec3 from(lanes[i].x, 5, 0);
+      RaycastHit indexed, whole;
+      const bool hit = World().Raycast(from, kVecDown, indexed, 10.0f, kIndexed, cases[i].triggers);
+      const bool wholeHit = World().Raycast(from, kVecDown, whole, 10.0f, kIndexed | (1 << 20), cases[i].triggers);
+      ASSERT_EQ(hit, wholeHit);
+      ASSERT_EQ(hit, *cases[i].expected != '\0');
+      if (!hit) continue;
+      EXPECT_EQ(indexed.gameObject().Name(), cases[i].expected);
+      EXPECT_EQ(indexed.collider, whole.collider);
+      EXPECT_EQ(indexed.distance, whole.distance);
+    }
+  };
+  for (size_t i = 0; i < lanes.size(); ++i) cases[i].change(lanes[i]);
+  check("right after the change");
+  Steps(1);
+  check("a step later");
+  Steps(4);
+  check("five steps later");
+  // Without an index, the same answers from the whole world.
+  World().IndexLayers(0);
+  check("no longer indexed");
+}

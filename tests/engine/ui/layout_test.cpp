@@ -324,3 +324,20 @@ TEST_F(CanvasLayoutTest, ARootCanvasLaysOutItsRectsOnlyWhenItsScreenSizeChanged)
                               (rect.AnchoredPosition() * canvas.ScaleFactor()));
   }
 }
+
+TEST_F(CanvasLayoutTest, ACanvasAlwaysAnswersWithTheRectItsObjectHasNow) {
+  Canvas& canvas = MakeCanvas();
+  RectTransform* first = canvas.gameObject().GetComponent<RectTransform>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(&canvas.Rect(), first);
+  EXPECT_EQ(&canvas.Rect(), first) << "asked again";
+  // The rect goes: the canvas makes a new one rather than answer with the old one, before the
+  // old one's memory goes at the end of the frame and after.
+  DestroyImmediate(*first);
+  RectTransform& second = canvas.Rect();
+  EXPECT_TRUE(second.Exists());
+  EXPECT_EQ(canvas.gameObject().GetComponent<RectTransform>(), &second);
+  Frames(1);
+  EXPECT_EQ(&canvas.Rect(), &second);
+  ExpectVec2Near(canvas.Rect().Size(), {1080, 1920}, 0.01f);  // laid out for the screen
+}

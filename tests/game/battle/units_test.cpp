@@ -287,6 +287,20 @@ TEST_F(UnitTest, ABodyLooksForWaterOnlyWhereSomeWaterLiesWithinReachBelowIt) {
   EXPECT_TRUE(Water::MayLieBelow({68.0f, 2.6f, 0.0f}, 1.0f)) << "as far as it grew";
   water.GetComponent<engine::BoxCollider>()->SetEnabled(false);
   EXPECT_FALSE(Water::MayLieBelow({60.0f, 2.6f, 0.0f}, 1.0f)) << "a switched-off collider is hit by no ray";
+
+  // A collider added to the water's object later counts at once; one destroyed stops counting,
+  // also before its memory goes at the end of the frame, and after.
+  auto& added = water.AddComponent<engine::BoxCollider>();
+  added.SetSize({2.0f, 1.0f, 2.0f});
+  added.SetCenter({-20.0f, -0.5f, 0.0f});
+  EXPECT_TRUE(Water::MayLieBelow({40.0f, 2.6f, 0.0f}, 1.0f)) << "the added collider, 20 to the -x side";
+  EXPECT_FALSE(Water::MayLieBelow({60.0f, 2.6f, 0.0f}, 1.0f)) << "the first one is still switched off";
+  engine::DestroyImmediate(added);
+  EXPECT_FALSE(Water::MayLieBelow({40.0f, 2.6f, 0.0f}, 1.0f)) << "destroyed, still in the object's list";
+  Frames(1);
+  EXPECT_FALSE(Water::MayLieBelow({40.0f, 2.6f, 0.0f}, 1.0f)) << "destroyed and gone";
+  water.GetComponent<engine::BoxCollider>()->SetEnabled(true);
+  EXPECT_TRUE(Water::MayLieBelow({60.0f, 2.6f, 0.0f}, 1.0f)) << "switched on again";
 }
 
 TEST_F(UnitTest, ABodyFallingOntoWaterMovedIntoPlaceSplashes) {
