@@ -5,6 +5,7 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +92,7 @@ ImGuiLayer::~ImGuiLayer() {
   if (_vao != 0) glDeleteVertexArrays(1, &_vao);
   if (_vertexBuffer != 0) glDeleteBuffers(1, &_vertexBuffer);
   if (_indexBuffer != 0) glDeleteBuffers(1, &_indexBuffer);
+  if (_solidSampler != 0) glDeleteSamplers(1, &_solidSampler);
   ImGui::GetIO().BackendRendererName = nullptr;
   ReleaseFontFiles();
   ImGui_ImplSDL2_Shutdown();
@@ -123,6 +125,11 @@ engine::Status ImGuiLayer::CreateDeviceObjects() {
   glGenVertexArrays(1, &_vao);
   glGenBuffers(1, &_vertexBuffer);
   glGenBuffers(1, &_indexBuffer);
+  glGenSamplers(1, &_solidSampler);
+  glSamplerParameteri(_solidSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(_solidSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(_solidSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(_solidSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   ImGuiIO& io = ImGui::GetIO();
   io.BackendRendererName = "bridgefall_opengl3";
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // drawn with a base vertex
@@ -347,10 +354,7 @@ void ImGuiLayer::RenderDrawData() {
       glScissor(static_cast<int>(clipMin.x), static_cast<int>(static_cast<float>(height) - clipMax.y),
                 static_cast<int>(clipMax.x - clipMin.x), static_cast<int>(clipMax.y - clipMin.y));
       glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
-      glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                               sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(firstIndexByte + cmd.IdxOffset * sizeof(ImDrawIdx)),
-                               firstVertex + static_cast<GLint>(cmd.VtxOffset));
+      DrawCommand(*list, cmd, firstIndexByte, firstVertex);
     }
   }
 
@@ -373,6 +377,50 @@ void ImGuiLayer::RenderDrawData() {
   glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(lastPolygonMode[0]));
   glViewport(lastViewport[0], lastViewport[1], lastViewport[2], lastViewport[3]);
   glScissor(lastScissor[0], lastScissor[1], lastScissor[2], lastScissor[3]);
+}
+
+// A command's triangles in their order, in runs: the shapes' (every corner on the atlas's white
+// texel) read through the unfiltered sampler, the rest (glyphs, textured lines) filtered. A run of
+// shapes too small to pay for a draw of its own goes with the filtered ones, where it looks the same.
+void ImGuiLayer::DrawCommand(const ImDrawList& list, const ImDrawCmd& cmd, size_t firstIndexByte, int firstVertex) {
+  const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  auto draw = [&](unsigned from, unsigned to, bool solid) {
+    if (to <= from) return;
+    glBindSampler(0, solid ? _solidSampler : 0);
+    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(to - from), indexType,
+                             reinterpret_cast<void*>(firstIndexByte + (cmd.IdxOffset + from) * sizeof(ImDrawIdx)),
+                             firstVertex + static_cast<GLint>(cmd.VtxOffset));
+  };
+  const auto texture = static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID()));
+  if (texture != _fontTexture || _solidSampler == 0) {
+    draw(0, cmd.ElemCount, false);
+    return;
+  }
+  // Below this many pixels a run of shapes saves less than its draw costs.
+  constexpr float kSolidRunPixels = 4096.0f;
+  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  const ImDrawIdx* indices = list.IdxBuffer.Data + cmd.IdxOffset;
+  const ImDrawVert* vertices = list.VtxBuffer.Data + cmd.VtxOffset;
+  auto onWhite = [&](ImDrawIdx i) { return vertices[i].uv.x == white.x && vertices[i].uv.y == white.y; };
+  unsigned pending = 0;  // where the filtered run not drawn yet starts
+  unsigned i = 0;
+  while (i + 2 < cmd.ElemCount) {
+    if (!(onWhite(indices[i]) && onWhite(indices[i + 1]) && onWhite(indices[i + 2]))) {
+      i += 3;
+      continue;
+    }
+    const unsigned start = i;
+    float area = 0.0f;
+    for (; i + 2 < cmd.ElemCount && onWhite(indices[i]) && onWhite(indices[i + 1]) && onWhite(indices[i + 2]); i += 3) {
+      const ImVec2 a = vertices[indices[i]].pos, b = vertices[indices[i + 1]].pos, c = vertices[indices[i + 2]].pos;
+      area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+    }
+    if (area < kSolidRunPixels) continue;
+    draw(pending, start, false);
+    draw(start, i, true);
+    pending = i;
+  }
+  draw(pending, cmd.ElemCount, false);
 }
 
 ImFont* ImGuiLayer::GameFont(float pixels) const {

@@ -15,6 +15,8 @@
 struct SDL_Window;
 union SDL_Event;
 struct ImFont;
+struct ImDrawList;
+struct ImDrawCmd;
 
 namespace render {
 
@@ -46,10 +48,14 @@ class ImGuiLayer {
   void ReleaseFontFiles();
   engine::Status CreateDeviceObjects();
   void RenderDrawData();
+  void DrawCommand(const ImDrawList& list, const ImDrawCmd& cmd, size_t firstIndexByte, int firstVertex);
   void SetupRenderState(int width, int height);
 
   bool _initialized = false;
   unsigned int _fontTexture = 0;  // the glyph atlas, one channel
+  // Reads the atlas without filtering, for the shapes: they take its one white texel at its
+  // centre, where a filtered read gives the same, at a third of a software renderer's cost.
+  unsigned int _solidSampler = 0;
   std::vector<void*> _fontFiles;  // read by AddFonts, lent to the atlas until UploadFonts
   Shader _shader;
   unsigned int _vao = 0, _vertexBuffer = 0, _indexBuffer = 0;

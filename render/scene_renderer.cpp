@@ -128,7 +128,8 @@ Shader* SceneRenderer::MeshShader(int style) {
   auto built = Shader::Build(kStyleNames[style],
                              Source(shaders::kInstanceInputs, shaders::kMeshVertex, style, _options.softShadows,
                                     _options.shadows, _options.calmWater),
-                             Source(shaders::kMeshFragment, "", style, _options.softShadows, _options.shadows));
+                             Source(shaders::kMeshFragment, "", style, _options.softShadows, _options.shadows,
+                                    _options.calmWater));
   if (!built) {
     _buildError = engine::Error{built.ErrorMessage()};
     return nullptr;
@@ -574,6 +575,8 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
   }
   const Framebuffer& target = scaled ? _picture : window;
   _stats = {};
+  int shadowMap = 0;
+  bool shadowAfter = false;
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the meshes wind outward in a left-handed world (see primitive_mesh.h)
@@ -588,10 +591,14 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     if (_options.shadows) {
       // Late shadows read the map the previous frame drew (finished by now) while this frame's
       // fills the other one, so the picture need not wait for it; the first frame reads its own.
-      const int draw = _options.lateShadows && _lastFrameShadows ? 1 - _shadowDrawn : _shadowDrawn;
-      _shadowRead = _options.lateShadows && _lastFrameShadows ? _shadowDrawn : draw;
-      ShadowPass(view, draw);
-      _shadowDrawn = draw;
+      const bool late = _options.lateShadows && _lastFrameShadows;
+      shadowMap = late ? 1 - _shadowDrawn : _shadowDrawn;
+      _shadowRead = late ? _shadowDrawn : shadowMap;
+      // This frame's own map is drawn first; a late one after the picture, which a software
+      // renderer then starts on without waiting for the map's draws to be taken in.
+      if (!late) ShadowPass(view, shadowMap);
+      else shadowAfter = true;
+      _shadowDrawn = shadowMap;
       _lastFrameShadows = _options.lateShadows;
     }
   } else {
@@ -609,6 +616,7 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     SkyPass(view);
     TransparentPass(view);
     OutlinePass(view, target);
+    if (shadowAfter) ShadowPass(view, shadowMap);
   }
   RestoreState();
   const Framebuffer* source = &_picture;

@@ -50,7 +50,8 @@ vec4 WorldPosition() {
 // 3 Veins, 4 Unlit). Every style passes on the same values and its fragment shader reads all of
 // them (KeepInputs): a software renderer builds its triangle setup for each distinct set of
 // inputs, at the cost of a compile on the first frame, and the styles then share one.
-// SOFT_SHADOWS (1 or 0) picks four shadow map taps or one; SHADOWS 0 reads no shadow map at all.
+// SOFT_SHADOWS (1 or 0) picks four shadow map taps or one; SHADOWS 0 reads no shadow map at all;
+// CALM_WATER 1: the sea is one flat sheet (see RenderQuality::calmWater).
 inline constexpr const char* kMeshVertex = R"(
 uniform mat4 uViewProjection;
 
@@ -189,7 +190,10 @@ void main() {
     base = below < 0.12 ? base * 0.82 : vDetail.rgb * mix(0.72, 1.0, vLocal.y + 0.5);
   }
 #elif STYLE == 2
+#if !CALM_WATER
+  // The waves tilt each triangle of the grid: its own face. A calm sheet keeps its normal.
   n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+#endif
   if (n.y < 0.0) n = -n;
   vec3 toEye = normalize(uCameraPosition - vWorld);
   float facing = clamp(dot(toEye, n), 0.0, 1.0);

@@ -128,6 +128,38 @@ TEST_F(UiPixels, GlyphsCoverOnlyTheirShape) {
   EXPECT_GT(edge, 10) << "soft edges";
 }
 
+// Big plain shapes and text are drawn in separate runs (the shapes unfiltered): the list's order
+// holds across them, the shapes keep their exact colour and the glyphs their soft edges.
+TEST_F(UiPixels, ShapesAndTextKeepTheirOrderAndLook) {
+  const Vec4 green{0.2f, 0.8f, 0.3f, 1.0f}, blue{0.1f, 0.2f, 0.9f, 1.0f};
+  auto& under = Element<engine::Image>({0, 0}, {900, 500});
+  under.SetSprite("Square");
+  under.SetColor(green);
+  auto& label = Element<engine::Text>({0, 0}, {800, 200});
+  label.SetText("HHHHHH");
+  label.SetFontSize(120);
+  label.SetAlignment(engine::TextAnchor::MiddleCenter);
+  label.SetColor({1.0f, 0.1f, 0.1f, 1.0f});
+  auto& over = Element<engine::Image>({250, 0}, {400, 300});  // the right half of the text
+  over.SetSprite("Square");
+  over.SetColor(blue);
+  const auto [min, max] = PictureRect(label.Rect());
+  const auto [overMin, overMax] = PictureRect(over.Rect());
+  const auto [underMin, underMax] = PictureRect(under.Rect());
+  const render::Image image = RenderFrames();
+
+  EXPECT_GT(Count(image, min, {overMin.x, max.y}, Reddish), 200) << "the text on the green panel";
+  EXPECT_EQ(Count(image, overMin + Vec2(2.0f), overMax - Vec2(2.0f), Reddish), 0) << "the text under the blue one";
+  const int notBlue = Count(image, overMin + Vec2(2.0f), overMax - Vec2(2.0f),
+                            [&](render::Rgba p) { return !Near(p, blue); });
+  EXPECT_EQ(notBlue, 0) << "the blue panel in its own colour";
+  const render::Rgba bare = image.At(static_cast<int>(underMin.x + 8.0f), static_cast<int>(underMin.y + 8.0f));
+  EXPECT_TRUE(Near(bare, green)) << Describe(bare);
+  // Coverage is blended with what is under it: red over green at the glyphs' edges.
+  const int edge = Count(image, min, {overMin.x, max.y}, [](render::Rgba p) { return p.r > 80 && p.r < 180 && p.g > 60; });
+  EXPECT_GT(edge, 10) << "soft edges";
+}
+
 TEST_F(UiPixels, CanvasGroupAlphaFadesEverythingBelowIt) {
   auto& panel = Element<engine::Image>({0, 0}, {600, 400});
   panel.SetSprite("Square");
