@@ -575,8 +575,6 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
   }
   const Framebuffer& target = scaled ? _picture : window;
   _stats = {};
-  int shadowMap = 0;
-  bool shadowAfter = false;
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the meshes wind outward in a left-handed world (see primitive_mesh.h)
@@ -591,14 +589,10 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     if (_options.shadows) {
       // Late shadows read the map the previous frame drew (finished by now) while this frame's
       // fills the other one, so the picture need not wait for it; the first frame reads its own.
-      const bool late = _options.lateShadows && _lastFrameShadows;
-      shadowMap = late ? 1 - _shadowDrawn : _shadowDrawn;
-      _shadowRead = late ? _shadowDrawn : shadowMap;
-      // This frame's own map is drawn first; a late one after the picture, which a software
-      // renderer then starts on without waiting for the map's draws to be taken in.
-      if (!late) ShadowPass(view, shadowMap);
-      else shadowAfter = true;
-      _shadowDrawn = shadowMap;
+      const int draw = _options.lateShadows && _lastFrameShadows ? 1 - _shadowDrawn : _shadowDrawn;
+      _shadowRead = _options.lateShadows && _lastFrameShadows ? _shadowDrawn : draw;
+      ShadowPass(view, draw);
+      _shadowDrawn = draw;
       _lastFrameShadows = _options.lateShadows;
     }
   } else {
@@ -616,7 +610,6 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     SkyPass(view);
     TransparentPass(view);
     OutlinePass(view, target);
-    if (shadowAfter) ShadowPass(view, shadowMap);
   }
   RestoreState();
   const Framebuffer* source = &_picture;
