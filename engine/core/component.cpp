@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/core/block_pool.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/recycling_allocator.h"
 #include "engine/core/runtime.h"
 
 namespace engine {
@@ -29,7 +29,7 @@ void Component::RefreshLive() {
 RoutineHandle Component::StartCoroutine(Routine routine) {
   if (!routine || !Exists() || !_owner->ActiveInHierarchy()) return {};
   // Routines start and end all the time: their records are kept for the next ones.
-  auto task = std::allocate_shared<RoutineTask>(pool::Allocator<RoutineTask>());
+  auto task = std::allocate_shared<RoutineTask>(RecyclingAllocator<RoutineTask>());
   task->root = routine.Release();
   task->root.promise().task = task.get();
   task->owner = Handle<Component>(this);

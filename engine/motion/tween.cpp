@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/block_pool.h"
 #include "engine/core/game_object.h"
+#include "engine/core/recycling_allocator.h"
 #include "engine/core/transform.h"
 #include "engine/motion/tween_system.h"
 
@@ -90,7 +90,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 // Tweens come and go with every effect: their records are kept for the next ones.
-std::shared_ptr<TweenState> NewState() { return std::allocate_shared<TweenState>(pool::Allocator<TweenState>()); }
+std::shared_ptr<TweenState> NewState() { return std::allocate_shared<TweenState>(RecyclingAllocator<TweenState>()); }
 
 Tween Make(Handle<Object> target, float duration, detail::TweenBegin begin) {
   auto state = NewState();

@@ -18,10 +18,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "engine/core/recycling_allocator.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_world.h"
@@ -343,7 +343,7 @@ struct PhysicsWorld::Impl {
   std::vector<Watched> watch;
   // Pairs begin and end all the time: the table's nodes are kept for the next ones.
   std::unordered_map<uint64_t, detail::PairState, std::hash<uint64_t>, std::equal_to<uint64_t>,
-                     pool::Allocator<std::pair<const uint64_t, detail::PairState>>>
+                     RecyclingAllocator<std::pair<const uint64_t, detail::PairState>>>
       pairs;
   std::vector<uint64_t> endingKeys;  // EndPairsOf's
   std::vector<detail::FreshPoint> freshPoints;  // sorted by pair, then order, for the enter calls
@@ -364,7 +364,7 @@ struct PhysicsWorld::Impl {
   std::vector<Touching> touching;
   std::unordered_map<const btPersistentManifold*, size_t, std::hash<const btPersistentManifold*>,
                      std::equal_to<const btPersistentManifold*>,
-                     pool::Allocator<std::pair<const btPersistentManifold* const, size_t>>>
+                     RecyclingAllocator<std::pair<const btPersistentManifold* const, size_t>>>
       touchingAt;
 
   uint32_t collide[kLayerCount];
