@@ -129,7 +129,7 @@ void PhysicsWorld::Impl::ErasePair(uint64_t key) {
 
 void PhysicsWorld::Impl::EndPairsOf(ColliderSlot& c, bool toOwnSide) {
   // The collider keeps a list's room for its next pairs (ending makes no calls, so no nesting).
-  std::vector<uint64_t>& keys = endingKeys;
+  pool::Vector<uint64_t>& keys = endingKeys;
   keys.clear();
   keys.swap(c.pairs);
   for (uint64_t key : keys) {

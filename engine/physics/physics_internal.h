@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
@@ -49,6 +50,10 @@ inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); 
 struct Entry {
   enum class Type : uint8_t { Collider, Body };
   explicit Entry(Type t) : type(t) {}
+  // Slots come and go with every unit born and fallen: their room comes from the block pool.
+  // Always deleted as what they are (never through an Entry pointer), so the size is theirs.
+  static void* operator new(std::size_t bytes) { return pool::Allocate(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { pool::Release(p, bytes); }
   Type type;
   PhysicsWorld::Impl* world = nullptr;  // the world it takes part in
   // The object whose layer is that of every solid collider here (a collider's own, a body's
@@ -85,7 +90,7 @@ struct ColliderSlot : Entry {
   bool reattach = false;  // queued to look for its body again (Impl::reattach)
   bool changeQueued = false;  // in Impl::changedColliders
   bool placeQueued = false;   // in Impl::placeQueue
-  std::vector<uint64_t> pairs;
+  pool::Vector<uint64_t> pairs;
 
   bool IsSolidPartOf(const BodySlot* b) const { return body == b && b != nullptr && !builtTrigger; }
 };
@@ -101,7 +106,7 @@ struct BodySlot : Entry {
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCollisionShape> placeholder;  // for a body without solid colliders
-  std::vector<ColliderSlot*> colliders;           // every collider that belongs to it
+  pool::Vector<ColliderSlot*> colliders;          // every collider that belongs to it
   btTransform massFrame = btTransform::getIdentity();  // the Bullet body's frame in the object's
   btTransform objectFrame = btTransform::getIdentity();  // its inverse, for the write-back
   bool inWorld = false;
@@ -120,6 +125,10 @@ struct BodySlot : Entry {
   uint32_t builds = 0;  // how often the Bullet body was rebuilt (joints rebuild after it)
   int depth = 0;
 };
+
+static_assert(alignof(ColliderSlot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ &&
+                  alignof(BodySlot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+              "the block pool aligns as operator new does");
 
 /// A transform the world follows: the colliders and placed bodies on it, told of its moves.
 struct Followed : Transform::ChangeListener {
@@ -345,7 +354,8 @@ struct PhysicsWorld::Impl {
   std::unordered_map<uint64_t, detail::PairState, std::hash<uint64_t>, std::equal_to<uint64_t>,
                      RecyclingAllocator<std::pair<const uint64_t, detail::PairState>>>
       pairs;
-  std::vector<uint64_t> endingKeys;  // EndPairsOf's
+  pool::Vector<uint64_t> endingKeys;  // EndPairsOf's
+  std::vector<const Transform*> claimOpen;  // ClaimColliders's
   std::vector<detail::FreshPoint> freshPoints;  // sorted by pair, then order, for the enter calls
   Collision enterToA, enterToB;                 // reused by CallEnters
   std::vector<detail::ExitCall> pendingExits;

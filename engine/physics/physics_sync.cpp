@@ -341,12 +341,16 @@ detail::BodySlot* PhysicsWorld::Impl::FindOwner(const ColliderSlot& c) const {
 }
 
 void PhysicsWorld::Impl::ClaimColliders(BodySlot& b) {
-  std::vector<const Transform*> open{b.transform};
+  // Every unit's birth claims the colliders of its whole tree: the walk keeps its list.
+  std::vector<const Transform*>& open = claimOpen;
+  open.assign(1, b.transform);
   while (!open.empty()) {
     const Transform* t = open.back();
     open.pop_back();
-    for (Collider* c : t->gameObject().GetComponents<Collider>())
-      if (c->_slot != nullptr) QueueReattach(*c->_slot);
+    for (const auto& component : t->gameObject().Components())
+      if (component->Exists())
+        if (auto* c = ComponentCast<Collider>(component.get()); c != nullptr && c->_slot != nullptr)
+          QueueReattach(*c->_slot);
     for (const Transform* child : t->Children()) open.push_back(child);
   }
 }
@@ -557,7 +561,7 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
     world.removeRigidBody(b.body.get());
     b.inWorld = false;
   }
-  std::vector<ColliderSlot*> solids;
+  pool::Vector<ColliderSlot*> solids;
   for (ColliderSlot* c : b.colliders)
     if (c->shape && !c->builtTrigger) solids.push_back(c);
 

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/physics/body_holder.h"
@@ -97,8 +98,9 @@ class Rigidbody : public Component, public detail::BodyHolder {
   Vec3 _force{0.0f}, _acceleration{0.0f}, _impulse{0.0f}, _velocityChange{0.0f};
   Vec3 _torque{0.0f}, _angularAcceleration{0.0f}, _angularImpulse{0.0f}, _angularVelocityChange{0.0f};
   bool _forcesQueued = false;  // in the world's list of bodies with forces to apply
-  // The enabled joints that hold this body (its own or connected to it), kept by the world.
-  std::vector<CharacterJoint*> _joints;
+  // The enabled joints that hold this body (its own or connected to it), kept by the world; in
+  // room from the block pool, as a unit's birth lists a dozen of them.
+  pool::Vector<CharacterJoint*> _joints;
 };
 
 }  // namespace engine
