@@ -132,10 +132,13 @@ static_assert(alignof(ColliderSlot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ &&
 
 /// A transform the world follows: the colliders and placed bodies on it, told of its moves.
 struct Followed : Transform::ChangeListener {
+  // Made and dropped with every unit's parts, as the slots are.
+  static void* operator new(std::size_t bytes) { return pool::Allocate(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { pool::Release(p, bytes); }
   PhysicsWorld::Impl* world = nullptr;
   Transform* transform = nullptr;
-  std::vector<ColliderSlot*> colliders;
-  std::vector<BodySlot*> bodies;
+  pool::Vector<ColliderSlot*> colliders;
+  pool::Vector<BodySlot*> bodies;
   bool queued = false;  // in Impl::movedList
   void TransformChanged(Transform& t) override;
 };
@@ -335,7 +338,10 @@ struct PhysicsWorld::Impl {
   std::vector<detail::ColliderSlot*> placeQueue;  // to join the broadphase or move in it (PlaceQueued)
   // The transforms of registered colliders and placed bodies, and those of them that moved
   // since the last sync.
-  std::unordered_map<const Transform*, std::unique_ptr<detail::Followed>> followed;
+  std::unordered_map<const Transform*, std::unique_ptr<detail::Followed>, std::hash<const Transform*>,
+                     std::equal_to<const Transform*>,
+                     pool::Allocator<std::pair<const Transform* const, std::unique_ptr<detail::Followed>>>>
+      followed;
   std::vector<detail::Followed*> movedList;
   std::vector<detail::BodySlot*> floaters;  // floating: integrated by StepFloating
   std::vector<Rigidbody*> forced;           // with forces added since they were last applied
