@@ -194,17 +194,24 @@ Vec3 AxisEnd(int axis, float end) {
   return v;
 }
 
-// A move or scale of a transform, all three axes (axis -1) or one.
-Tween TransformTween(Transform& target, float duration, detail::TransformChannel channel, int axis, Vec3 end,
-                     bool snapping) {
+// The state every tween of a transform's own channels starts from.
+std::shared_ptr<TweenState> TransformState(Transform& target, float duration, detail::TransformChannel channel,
+                                           bool snapping) {
   auto state = NewState();
   state->hasTarget = true;
   state->target = OwnerOf(target);
   state->duration = std::max(0.0f, duration);
   state->channel = channel;
-  state->axis = axis;
   state->snapping = snapping;
   state->transform = HandleOf(target);
+  return state;
+}
+
+// A move or scale of a transform, all three axes (axis -1) or one.
+Tween TransformTween(Transform& target, float duration, detail::TransformChannel channel, int axis, Vec3 end,
+                     bool snapping) {
+  auto state = TransformState(target, duration, channel, snapping);
+  state->axis = axis;
   state->to = end;
   return TweenSystem::Get().Add(std::move(state));
 }
@@ -213,13 +220,7 @@ Tween TransformTween(Transform& target, float duration, detail::TransformChannel
 // when they start, in the tween's own (kept) state.
 Tween PathTransformTween(Transform& target, float duration, detail::TransformChannel channel, detail::PathShape shape,
                          Vec3 strength, int swings, float elasticityOrRandomness, bool fadeOut, bool snapping) {
-  auto state = NewState();
-  state->hasTarget = true;
-  state->target = OwnerOf(target);
-  state->duration = std::max(0.0f, duration);
-  state->channel = channel;
-  state->snapping = snapping;
-  state->transform = HandleOf(target);
+  auto state = TransformState(target, duration, channel, snapping);
   state->pathShape = shape;
   state->pathStrength = strength;
   state->swings = swings;
@@ -294,13 +295,7 @@ Tween Tween::LocalRotate(Transform& target, Vec3 endEuler, float duration, Rotat
 
 Tween Tween::Jump(Transform& target, Vec3 end, float jumpPower, int numJumps, float duration, bool snapping) {
   // Arrows and flying pieces jump all the time: a transform tween, with no callbacks to make.
-  auto state = NewState();
-  state->hasTarget = true;
-  state->target = OwnerOf(target);
-  state->duration = std::max(0.0f, duration);
-  state->channel = detail::TransformChannel::Jump;
-  state->snapping = snapping;
-  state->transform = HandleOf(target);
+  auto state = TransformState(target, duration, detail::TransformChannel::Jump, snapping);
   state->to = end;
   state->jumpPower = jumpPower;
   state->jumps = std::max(1, numJumps);
