@@ -12,6 +12,7 @@
 #include "engine/physics/character_joint.h"
 #include "engine/physics/character_motor.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/narrow_phase.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
 
@@ -91,6 +92,26 @@ const btCollisionObject* ObjectOf(const btBroadphaseProxy* proxy) {
   return static_cast<const btCollisionObject*>(proxy->m_clientObject);
 }
 
+// A unit's capsule overlaps the boxes of the tiles around it, most only corner to corner. When
+// such a pair's contact record is empty and the two lie clear of each other, Bullet's search
+// would find nothing again and change nothing (the record has no point to drop): it is skipped.
+// The record must already be there, as Bullet makes it at the pair's first search.
+bool ApartWithNothingToKeep(const btBroadphasePair& pair, btManifoldArray& records) {
+  if (pair.m_algorithm == nullptr) return false;
+  const btCollisionObject* capsule = ObjectOf(pair.m_pProxy0);
+  const btCollisionObject* box = ObjectOf(pair.m_pProxy1);
+  if (capsule->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) std::swap(capsule, box);
+  if (capsule->getCollisionShape()->getShapeType() != CAPSULE_SHAPE_PROXYTYPE ||
+      box->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE)
+    return false;
+  records.resize(0);
+  pair.m_algorithm->getAllContactManifolds(records);
+  if (records.size() != 1 || records[0]->getNumContacts() != 0) return false;
+  // Beyond the record's reach, by a centimetre more than Bullet's search could err.
+  constexpr btScalar kSlack = 0.01f;
+  return detail::CapsuleClearOfBox(*capsule, *box, records[0]->getContactBreakingThreshold() + kSlack);
+}
+
 // Before a pair is handled, what the pairs a few places on will need, each stage one load away
 // from the last: their proxies, then their objects and algorithms, then their shapes and
 // contact records.
@@ -133,6 +154,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDisp
       }
     }
   }
+  if (ApartWithNothingToKeep(pair, own.found)) return;
   btCollisionDispatcher::defaultNearCallback(pair, d, info);
 }
 
