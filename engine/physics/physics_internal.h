@@ -90,6 +90,7 @@ struct ColliderSlot : Entry {
   bool reattach = false;  // queued to look for its body again (Impl::reattach)
   bool changeQueued = false;  // in Impl::changedColliders
   bool placeQueued = false;   // in Impl::placeQueue
+  uint32_t movedSince = UINT32_MAX;  // Impl::balances when it last counted as moved (static)
   pool::Vector<uint64_t> pairs;
 
   bool IsSolidPartOf(const BodySlot* b) const { return body == b && b != nullptr && !builtTrigger; }
@@ -386,7 +387,8 @@ struct PhysicsWorld::Impl {
   uint32_t collide[kLayerCount];
   uint32_t nextSerial = 1;
   bool workPending = true;  // something besides a move waits for the next sync
-  size_t added = 0;         // Bullet objects added since the broadphase was last balanced
+  size_t added = 0;         // Bullet objects added or moved since the broadphase was last balanced
+  uint32_t balances = 0;    // how often it was balanced
   bool syncing = false;
   // Bullet boxes moving bodies at the start of a step, around where they were and where they
   // were heading; the first query after the step boxes them where they ended up.

@@ -495,7 +495,13 @@ void PhysicsWorld::Impl::PlaceQueued() {
         TreeChanged();
       } else {
         world.updateSingleAabb(c.object.get());
-        if (!c.movable) TreeChanged();  // a static one that moved; those following a body move every step
+        // A static one that moved, once until the next balance: a tile carried by a tween moves
+        // every step, and counted every time would have the trees rebuilt every few steps.
+        // Those following a body move every step and never count.
+        if (!c.movable && c.movedSince != balances) {
+          c.movedSince = balances;
+          TreeChanged();
+        }
       }
       if (!c.movable) WakeAround(*c.object);
     }
@@ -538,6 +544,7 @@ void PhysicsWorld::Impl::TreeChanged() {
   broadphase.m_sets[0].optimizeTopDown(kBottomUpGroup);
   broadphase.m_sets[1].optimizeTopDown(kBottomUpGroup);
   added = 0;
+  ++balances;
 }
 
 void PhysicsWorld::Impl::WakeAround(const btCollisionObject& object) {

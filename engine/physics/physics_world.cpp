@@ -360,6 +360,7 @@ int PhysicsWorld::IndexedLayers() const { return static_cast<int>(_impl->broadph
 
 size_t PhysicsWorld::BodyCount() const { return _impl->bodies.size(); }
 size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
+uint32_t PhysicsWorld::TreeRebuilds() const { return _impl->balances; }
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                            QueryTriggerInteraction triggers) {

@@ -85,6 +85,8 @@ class PhysicsWorld : public Service {
   /// Bodies and colliders taking part now.
   size_t BodyCount() const;
   size_t ColliderCount() const;
+  /// How often the broadphase's trees were rebuilt whole (for the benches and tests).
+  uint32_t TreeRebuilds() const;
 
   struct Impl;
 

@@ -1,4 +1,4 @@
-// Colliders' world bounds and the bodies they belong to.
+// Colliders' world bounds, the bodies they belong to, and the broadphase they fill.
 
 #include "engine/physics/physics.h"
 #include "physics_fixture.h"
@@ -74,4 +74,30 @@ TEST_F(PhysicsTest, AColliderBelongsToTheNearestBodyUpItsHierarchy) {
   DestroyImmediate(outer);
   EXPECT_EQ(collider.AttachedRigidbody(), nullptr);
   EXPECT_EQ(World().BodyCount(), 1u);
+}
+
+// The broadphase's trees are rebuilt once half of what they hold has joined or moved since the
+// last rebuild. A static collider carried along step after step (a tile on a tween) is one of
+// them, however often it moves: counted at every move, it had the trees rebuilt every few steps.
+TEST_F(PhysicsTest, TheTreesAreRebuiltWhenHalfOfThemMovedNotWhenOneKeepsMoving) {
+  std::vector<BoxCollider*> tiles;
+  for (int i = 0; i < 200; ++i)
+    tiles.push_back(&Box("tile " + std::to_string(i), {2.0f * (i % 20), 0.0f, 2.0f * (i / 20)}, {1.8f, 1.0f, 1.8f}));
+  Steps(1);
+  const uint32_t built = World().TreeRebuilds();
+
+  Transform& carried = tiles[0]->transform();
+  for (int i = 0; i < 300; ++i) {
+    carried.SetPosition(carried.Position() + Vec3(0.0f, -0.01f, 0.0f));
+    Steps(1);
+  }
+  EXPECT_EQ(World().TreeRebuilds(), built);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, hit));
+  EXPECT_EQ(hit.collider, tiles[0]);
+  EXPECT_NEAR(hit.point.y, 0.5f - 3.0f, 1e-3f);
+
+  for (int i = 0; i < 120; ++i) tiles[i]->transform().SetPosition(tiles[i]->transform().Position() + Vec3(0.0f, 0.1f, 0.0f));
+  Steps(1);
+  EXPECT_EQ(World().TreeRebuilds(), built + 1);
 }
