@@ -6,10 +6,10 @@
 
 namespace engine::detail {
 
-/// Whether a capsule stands off a box by more than `reach` beyond its surface, measured along
-/// the box's own axes: never true where the two come nearer (a gap along an axis is at most the
-/// distance), so Bullet's search, which never finds them nearer than they are, would find no
-/// contact point within `reach` either.
+/// Whether a capsule stands off a box by more than `reach` beyond its surface, measured from
+/// the box to the bounding box of the capsule's core in the box's frame: never true where the
+/// two come nearer, so Bullet's search, which never finds them nearer than they are, would find
+/// no contact point within `reach` either.
 bool CapsuleClearOfBox(const btCollisionObject& capsule, const btCollisionObject& box, btScalar reach);
 
 }  // namespace engine::detail

@@ -75,10 +75,12 @@ TEST_F(CapsuleBesideBox, ClearOnlyBeyondTheReach) {
       {"lying 0.3 off a side", At({0, 0, 0}), At({2.05f, 0, 0}, lying), 0.2f, true},
       {"lying into the box", At({0, 0, 0}), At({1.0f, 0, 0}, lying), 0.0f, false},
       {"0.5 off a turned box's face", At({0, 0, 0}, eighth), At(quatRotate(eighth, {0, 0, 1.75f})), 0.4f, true},
-      // Beside a turned box's corner the gap along its axes is less than the distance: the
-      // test stays on the safe side and does not skip.
-      {"off a turned box's corner", At({0, 0, 0}, eighth), At({0, 0, std::sqrt(2.0f) + 0.25f + 0.3f}), 0.2f, false},
-      {"off a turned box's corner, nearer reach", At({0, 0, 0}, eighth), At({0, 0, std::sqrt(2.0f) + 0.25f + 0.3f}), 0.0f, true},
+      {"0.3 off a turned box's edge", At({0, 0, 0}, eighth), At({0, 0, std::sqrt(2.0f) + 0.25f + 0.3f}), 0.2f, true},
+      // Lying across the line from a corner, the capsule's bounding box reaches nearly to the
+      // box: the test stays on the safe side and does not skip.
+      {"lying across a corner's diagonal, 0.3 off", At({0, 0, 0}),
+       At(btVector3(1, 0, 1) + btVector3(1, 0, 1).normalized() * 0.55f, btQuaternion(btVector3(0, 1, 0), SIMD_PI / 4) * lying), 0.2f,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
