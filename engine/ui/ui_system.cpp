@@ -116,8 +116,9 @@ void UiSystem::UpdateLayout() {
     c->ApplyLayout();
 }
 
-std::vector<UiSystem::Element> UiSystem::CollectElements() {
-  std::vector<Element> out;
+const std::vector<UiSystem::Element>& UiSystem::CollectElements() {
+  std::vector<Element>& out = _elements;
+  out.clear();
   for (Canvas* canvas : SortedRootCanvases()) {
     auto walk = [&](auto&& self, GameObject& object, const CanvasGroupState& parentState) -> void {
       if (!object.ActiveInHierarchy()) return;
@@ -134,25 +135,31 @@ std::vector<UiSystem::Element> UiSystem::CollectElements() {
   return out;
 }
 
+bool UiSystem::Hits(const Element& e, Vec2 screen) {
+  return e.graphic->RaycastTarget() && e.group.blocksRaycasts &&
+         e.graphic->Rect().ContainsScreenPoint(screen, e.canvas->EventCamera());
+}
+
 std::vector<Graphic*> UiSystem::RaycastAll(Vec2 screen) {
   UpdateLayout();
-  const auto elements = CollectElements();
+  const auto& elements = CollectElements();
   std::vector<Graphic*> hits;
-  for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-    if (!it->graphic->RaycastTarget() || !it->group.blocksRaycasts) continue;
-    if (it->graphic->Rect().ContainsScreenPoint(screen, it->canvas->EventCamera())) hits.push_back(it->graphic);
-  }
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+    if (Hits(*it, screen)) hits.push_back(it->graphic);
   return hits;
 }
 
 Graphic* UiSystem::Raycast(Vec2 screen) {
-  const auto hits = RaycastAll(screen);
-  return hits.empty() ? nullptr : hits.front();
+  UpdateLayout();
+  const auto& elements = CollectElements();
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+    if (Hits(*it, screen)) return it->graphic;
+  return nullptr;
 }
 
 std::vector<UiDrawItem> UiSystem::BuildDrawList() {
   UpdateLayout();
-  const auto elements = CollectElements();
+  const auto& elements = CollectElements();
   std::vector<UiDrawItem> items;
   items.reserve(elements.size());
   for (const Element& e : elements) {

@@ -105,7 +105,10 @@ class UiSystem : public Service {
   };
 
   const std::vector<Canvas*>& SortedRootCanvases() const;
-  std::vector<Element> CollectElements();
+  // Every element in drawing order, into `_elements` (kept from call to call, as a tap looks
+  // through all of them).
+  const std::vector<Element>& CollectElements();
+  static bool Hits(const Element& e, Vec2 screen);  // takes the pointer at `screen`
   bool OnPointer(const PointerEvent& event);
   void OnPress(const PointerEvent& event, GameObject& target);
   void OnRelease(const PointerEvent& event);
@@ -118,6 +121,7 @@ class UiSystem : public Service {
   float _userScale = 1.0f;
   mutable std::vector<Keyed> _keyed;
   mutable std::vector<Canvas*> _roots;
+  std::vector<Element> _elements;
   size_t _hierarchyLayouts = 0;
 };
 
