@@ -70,6 +70,7 @@ void Transform::UpdateCache() const {
   }
   _worldPosition = Vec3(_world[3]);
   _dirty = false;
+  _inverseValid = false;
 }
 
 Vec3 Transform::Position() const {
@@ -150,7 +151,11 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   UpdateCache();
-  return Vec3(glm::inverse(_world) * Vec4(world, 1.0f));
+  if (!_inverseValid) {
+    _inverseWorld = glm::inverse(_world);
+    _inverseValid = true;
+  }
+  return Vec3(_inverseWorld * Vec4(world, 1.0f));
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {

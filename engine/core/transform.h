@@ -138,7 +138,11 @@ class Transform {
   int32_t _listenersBelow = 0;  // listeners on this transform and below it
   mutable bool _dirty = true;
   mutable bool _cleanChild = false;  // a child's cache may be clean (set as one is computed)
+  // The inverse of _world, made at the first InverseTransformPoint after _world was: each of a
+  // parent's children placed in world space asks for it.
+  mutable bool _inverseValid = false;
   mutable Mat4 _world{1.0f};
+  mutable Mat4 _inverseWorld{1.0f};
   mutable Vec3 _worldPosition{0.0f};
   mutable Quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
   mutable Vec3 _worldScale{1.0f};

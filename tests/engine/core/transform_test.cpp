@@ -1,7 +1,7 @@
 // Setting a world pose in one call: the same local pose as setting its position and then its
 // rotation, under any parent, and every object below told of the move. A move reaches below only
 // as far as it must (cached poses, listeners): what is below still shows every move of its
-// parents, in its pose, its change count and its listener.
+// parents, in its pose, its change count, its listener and the way back from world to local.
 
 #include <functional>
 #include <string>
@@ -219,6 +219,8 @@ TEST_F(TransformTest, WhatIsBelowShowsEveryMoveOfItsParentsUnreadInBetween) {
     if (!m.readAfter) continue;
     EXPECT_NEAR(glm::distance(c.Position(), expected(c)), 0.0f, 1e-4f);
     EXPECT_NEAR(glm::distance(d.Position(), expected(d)), 0.0f, 1e-4f);
+    // World to local through the parent, asked after every move (it keeps its inverse).
+    EXPECT_NEAR(glm::distance(b.InverseTransformPoint(c.Position()), c.LocalPosition()), 0.0f, 1e-4f);
   }
   // Moved twice, read once at the end.
   root.SetPosition({1, 2, 3});
