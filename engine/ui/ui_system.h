@@ -106,7 +106,8 @@ class UiSystem : public Service {
 
   const std::vector<Canvas*>& SortedRootCanvases() const;
   // Every element in drawing order, into `_elements` (kept from call to call, as a tap looks
-  // through all of them).
+  // through all of them); the list holds until the next call, so nothing that runs while one
+  // is read may ask for it again.
   const std::vector<Element>& CollectElements();
   static bool Hits(const Element& e, Vec2 screen);  // takes the pointer at `screen`
   bool OnPointer(const PointerEvent& event);
