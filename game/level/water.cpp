@@ -18,20 +18,19 @@ bool Water::MayLieBelow(engine::Vec3 from, float length) {
     const engine::GameObject& object = water->gameObject();
     // A collider destroyed later moves the version on before its memory goes: none listed is
     // read after it went.
-    if (!water->_listed || water->_componentsVersion != object.ComponentsVersion()) {
+    if (water->_componentsVersion != object.ComponentsVersion()) {
       water->_known.clear();
       for (const auto& component : object.Components())
         if (const auto* collider = engine::ComponentCast<engine::Collider>(component.get()); collider && component->Exists())
-          water->_known.push_back({collider, 0, 0, {}, false});
+          water->_known.push_back({collider, UINT64_MAX, 0, {}});
       water->_componentsVersion = object.ComponentsVersion();
-      water->_listed = true;
     }
     const uint64_t moves = water->transform().ChangeCount();
     for (KnownBounds& known : water->_known) {
       const engine::Collider* collider = known.collider;
       if (!collider->IsActiveAndEnabled()) continue;
-      if (!known.taken || known.moves != moves || known.shape != collider->ShapeStamp())
-        known = {collider, moves, collider->ShapeStamp(), collider->WorldBounds(), true};
+      if (known.moves != moves || known.shape != collider->ShapeStamp())
+        known = {collider, moves, collider->ShapeStamp(), collider->WorldBounds()};
       const engine::Vec3 lo = known.bounds.Min() - engine::Vec3(kMargin), hi = known.bounds.Max() + engine::Vec3(kMargin);
       if (from.x >= lo.x && from.x <= hi.x && from.z >= lo.z && from.z <= hi.z && from.y >= lo.y &&
           from.y - length <= hi.y)

@@ -25,13 +25,11 @@ class Water final : public engine::Component, public engine::Listed<Water> {
   // A collider's world bounds as last taken, with the counts that say when they went stale.
   struct KnownBounds {
     const engine::Collider* collider = nullptr;
-    uint64_t moves = 0;
+    uint64_t moves = UINT64_MAX;  // none taken yet
     uint64_t shape = 0;
     engine::Bounds bounds;
-    bool taken = false;
   };
 
   engine::pool::Vector<KnownBounds> _known;  // one per collider on this object, in component order
-  uint64_t _componentsVersion = 0;  // of the object, when _known was listed
-  bool _listed = false;
+  uint64_t _componentsVersion = UINT64_MAX;  // of the object, when _known was listed (none yet)
 };
