@@ -76,6 +76,13 @@ Entry* EntryOf(const btBroadphaseProxy* proxy) {
 // How far a leaf of the layer tree reaches past its proxy's box: what moves less stays put.
 constexpr btScalar kLayerLeafMargin = 0.05f;
 
+void InsertLayerLeaf(btDbvt& tree, Entry& e, btBroadphaseProxy* proxy, const btVector3& aabbMin,
+                     const btVector3& aabbMax) {
+  btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+  box.Expand(btVector3(kLayerLeafMargin, kLayerLeafMargin, kLayerLeafMargin));
+  e.layerLeaf = tree.insert(box, proxy);
+}
+
 void Prefetch(const void* p, size_t bytes) {
   const char* c = static_cast<const char*>(p);
   for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
@@ -186,11 +193,7 @@ btBroadphaseProxy* detail::Broadphase::createProxy(const btVector3& aabbMin, con
   btBroadphaseProxy* proxy =
       btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
   if ((static_cast<uint32_t>(group) & indexed) != 0)
-    if (Entry* e = EntryOf(proxy)) {
-      btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-      box.Expand(btVector3(kLayerLeafMargin, kLayerLeafMargin, kLayerLeafMargin));
-      e->layerLeaf = layerTree.insert(box, proxy);
-    }
+    if (Entry* e = EntryOf(proxy)) InsertLayerLeaf(layerTree, *e, proxy, aabbMin, aabbMax);
   return proxy;
 }
 
@@ -228,11 +231,7 @@ void detail::Broadphase::IndexLayers(uint32_t layers) {
     void Process(const btDbvtNode* leaf) override {
       auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
       if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & self->indexed) == 0) return;
-      Entry* e = EntryOf(proxy);
-      if (e == nullptr) return;
-      btDbvtVolume box = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
-      box.Expand(btVector3(kLayerLeafMargin, kLayerLeafMargin, kLayerLeafMargin));
-      e->layerLeaf = self->layerTree.insert(box, proxy);
+      if (Entry* e = EntryOf(proxy)) InsertLayerLeaf(self->layerTree, *e, proxy, proxy->m_aabbMin, proxy->m_aabbMax);
     }
   } add;
   add.self = this;
