@@ -65,6 +65,7 @@ struct Entry {
   bool dynamic = false;      // a dynamic body
   bool trigger = false;      // a trigger collider's own object
   btDbvtNode* layerLeaf = nullptr;  // its leaf in Broadphase::layerTree, while it has one
+  uint32_t layerMovedSince = UINT32_MAX;  // Broadphase::layerRebuilds when its leaf last counted as moved
 };
 
 struct ColliderSlot : Entry {
@@ -208,10 +209,19 @@ struct Broadphase : btDbvtBroadphase {
                btDispatcher* dispatcher) override;
   /// The tree holds the proxies on `layers` from now on (none for 0).
   void IndexLayers(uint32_t layers);
+  /// Rebuilds the tree when what joined or moved in it since the last rebuild is half of it.
+  void BalanceLayerTree();
 
   uint32_t indexed = 0;
   btDbvt layerTree;
+  size_t layerChanges = 0;     // leaves put in or moved since the tree was last rebuilt, each once
+  uint32_t layerRebuilds = 0;  // how often it was rebuilt
+  uint64_t nextLayerRebuild = 0;  // the first step at which it may be rebuilt again
+  uint64_t steps = 0;             // the world's steps so far
   btAlignedObjectArray<const btDbvtNode*> rayStack;  // reused by ray casts
+
+ private:
+  void InsertLayerLeaf(Entry& e, btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
 };
 
 /// A trigger exit decided while something was taken out; made once the taking out is done.

@@ -76,12 +76,6 @@ Entry* EntryOf(const btBroadphaseProxy* proxy) {
 // How far a leaf of the layer tree reaches past its proxy's box: what moves less stays put.
 constexpr btScalar kLayerLeafMargin = 0.05f;
 
-void InsertLayerLeaf(btDbvt& tree, Entry& e, btBroadphaseProxy* proxy, const btVector3& aabbMin,
-                     const btVector3& aabbMax) {
-  btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-  box.Expand(btVector3(kLayerLeafMargin, kLayerLeafMargin, kLayerLeafMargin));
-  e.layerLeaf = tree.insert(box, proxy);
-}
 
 void Prefetch(const void* p, size_t bytes) {
   const char* c = static_cast<const char*>(p);
@@ -193,7 +187,7 @@ btBroadphaseProxy* detail::Broadphase::createProxy(const btVector3& aabbMin, con
   btBroadphaseProxy* proxy =
       btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
   if ((static_cast<uint32_t>(group) & indexed) != 0)
-    if (Entry* e = EntryOf(proxy)) InsertLayerLeaf(layerTree, *e, proxy, aabbMin, aabbMax);
+    if (Entry* e = EntryOf(proxy)) InsertLayerLeaf(*e, proxy, aabbMin, aabbMax);
   return proxy;
 }
 
@@ -211,8 +205,37 @@ void detail::Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabb
   if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & indexed) == 0) return;
   if (Entry* e = EntryOf(proxy); e != nullptr && e->layerLeaf != nullptr) {
     btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    layerTree.update(e->layerLeaf, box, kLayerLeafMargin);
+    // A leaf carried on a tween moves at every step: it counts once toward the next rebuild.
+    if (layerTree.update(e->layerLeaf, box, kLayerLeafMargin) && e->layerMovedSince != layerRebuilds) {
+      e->layerMovedSince = layerRebuilds;
+      ++layerChanges;
+    }
   }
+}
+
+void detail::Broadphase::InsertLayerLeaf(Entry& e, btBroadphaseProxy* proxy, const btVector3& aabbMin,
+                                         const btVector3& aabbMax) {
+  btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+  box.Expand(btVector3(kLayerLeafMargin, kLayerLeafMargin, kLayerLeafMargin));
+  e.layerLeaf = layerTree.insert(box, proxy);
+  e.layerMovedSince = layerRebuilds;
+  ++layerChanges;
+}
+
+// Leaves go in and move one by one, each beside the nearest: a level's tiles, made row by row and
+// carried up and down together, leave long chains that every ray walks. So the tree is rebuilt
+// when half of it is new or moved, but while tiles are carried all of them move at every step,
+// and rebuilt at every step it would cost more than the walks it saves: at most twice a second.
+// A ray meets the same leaves in another order, and the nearest of them wins whatever the order.
+void detail::Broadphase::BalanceLayerTree() {
+  constexpr int kAtLeast = 64, kBottomUpGroup = 8;
+  constexpr uint64_t kStepsApart = 25;
+  if (layerChanges < kAtLeast || layerChanges * 2 < static_cast<size_t>(layerTree.m_leaves)) return;
+  if (steps < nextLayerRebuild) return;
+  layerTree.optimizeTopDown(kBottomUpGroup);
+  layerChanges = 0;
+  ++layerRebuilds;
+  nextLayerRebuild = steps + kStepsApart;
 }
 
 void detail::Broadphase::IndexLayers(uint32_t layers) {
@@ -225,13 +248,15 @@ void detail::Broadphase::IndexLayers(uint32_t layers) {
   } leaves;
   if (layerTree.m_root != nullptr) btDbvt::enumLeaves(layerTree.m_root, leaves);
   layerTree.clear();
+  layerChanges = 0;
+  ++layerRebuilds;
   if (layers == 0) return;
   struct Add : btDbvt::ICollide {
     Broadphase* self;
     void Process(const btDbvtNode* leaf) override {
       auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
       if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & self->indexed) == 0) return;
-      if (Entry* e = EntryOf(proxy)) InsertLayerLeaf(self->layerTree, *e, proxy, proxy->m_aabbMin, proxy->m_aabbMax);
+      if (Entry* e = EntryOf(proxy)) self->InsertLayerLeaf(*e, proxy, proxy->m_aabbMin, proxy->m_aabbMax);
     }
   } add;
   add.self = this;
@@ -360,6 +385,7 @@ int PhysicsWorld::IndexedLayers() const { return static_cast<int>(_impl->broadph
 size_t PhysicsWorld::BodyCount() const { return _impl->bodies.size(); }
 size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
 uint32_t PhysicsWorld::TreeRebuilds() const { return _impl->balances; }
+uint32_t PhysicsWorld::LayerTreeRebuilds() const { return _impl->broadphase.layerRebuilds; }
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                            QueryTriggerInteraction triggers) {
@@ -387,6 +413,7 @@ void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
 void PhysicsWorld::Step() {
   Impl& w = *_impl;
   ++_stepCount;
+  ++w.broadphase.steps;
   const float dt = static_cast<float>(Runtime::kFixedDeltaTime);
 
   // Motors move first, against the world as the last step left it plus what moved since.

@@ -87,6 +87,8 @@ class PhysicsWorld : public Service {
   size_t ColliderCount() const;
   /// How often the broadphase's trees were rebuilt whole (for the benches and tests).
   uint32_t TreeRebuilds() const;
+  /// How often the tree of the indexed layers was rebuilt whole (the same).
+  uint32_t LayerTreeRebuilds() const;
 
   struct Impl;
 

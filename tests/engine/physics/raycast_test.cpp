@@ -495,3 +495,49 @@ TEST_F(PhysicsTest, RaysOnIndexedLayersAnswerAsTheWholeWorldDoes) {
   World().IndexLayers(0);
   check("no longer indexed");
 }
+
+// A level's tiles, made row by row on an indexed layer and carried down together, as a level's
+// tower tiles sink: their tree is rebuilt as it is first walked and then now and then during the
+// carry, not at every step of it, and rays answer as the whole world does before, during and
+// after the carry, and once half the tiles are gone.
+TEST_F(PhysicsTest, TheIndexedTreeIsRebuiltOnceHalfOfItMoved) {
+  constexpr int kIndexed = 1 << 11, kSide = 20;
+  World().IndexLayers(kIndexed);
+  GameObject& level = Make("level");
+  std::vector<GameObject*> tiles;
+  for (int i = 0; i < kSide * kSide; ++i) {
+    BoxCollider& tile =
+        Box("tile " + std::to_string(i), {2.0f * (i % kSide), 0.0f, 2.0f * (i / kSide)}, {1.8f, 1.0f, 1.8f}, 11);
+    tile.transform().SetParent(&level.transform());
+    tiles.push_back(&tile.gameObject());
+  }
+  Steps(1);
+  const auto agree = [&](const char* when) {
+    for (int i = 0; i < kSide * kSide; i += 7) {
+      SCOPED_TRACE(std::string(when) + ", tile " + std::to_string(i));
+      const Vec3 from(2.0f * (i % kSide) + 0.3f, 50.0f, 2.0f * (i / kSide) - 0.2f);
+      RaycastHit indexed, whole;
+      const bool hit = World().Raycast(from, kVecDown, indexed, 100.0f, kIndexed, QueryTriggerInteraction::Ignore);
+      ASSERT_EQ(hit, World().Raycast(from, kVecDown, whole, 100.0f, kIndexed | (1 << 20), QueryTriggerInteraction::Ignore));
+      if (!hit) continue;
+      EXPECT_EQ(indexed.collider, whole.collider);
+      EXPECT_EQ(indexed.distance, whole.distance);
+    }
+  };
+  agree("as made");
+  const uint32_t built = World().LayerTreeRebuilds();
+  EXPECT_GT(built, 0u);  // a tree made of 400 new leaves is rebuilt before it is walked
+
+  for (int step = 0; step < 100; ++step) {
+    level.transform().SetPosition(level.transform().Position() + Vec3(0.0f, -0.2f, 0.0f));
+    Steps(1);
+    agree("sinking");
+  }
+  const uint32_t carried = World().LayerTreeRebuilds() - built;
+  EXPECT_GE(carried, 2u);
+  EXPECT_LE(carried, 5u);  // two seconds of carry
+
+  for (size_t i = 0; i < tiles.size(); i += 2) DestroyImmediate(*tiles[i]);
+  Steps(1);
+  agree("half gone");
+}
