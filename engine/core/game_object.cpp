@@ -19,7 +19,10 @@ GameObject::~GameObject() {
 
 void GameObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32 && "layers run from 0 to 31");
-  if (layer != _layer) ++s_layerEntries[layer];
+  if (layer != _layer) {
+    ++s_layerEntries[layer];
+    ++s_layerMoves;
+  }
   _layer = layer;
 }
 

@@ -33,6 +33,8 @@ class GameObject final : public Object {
   void SetLayer(int layer);
   /// How many times so far an object was moved onto `layer` from another one (by SetLayer).
   static uint64_t LayerEntries(int layer) { return s_layerEntries[layer]; }
+  /// How many times so far an object was moved from one layer to another, onto any.
+  static uint64_t LayerMoves() { return s_layerMoves; }
 
   bool ActiveSelf() const { return _activeSelf; }
   bool ActiveInHierarchy() const { return _activeInHierarchy; }
@@ -128,6 +130,7 @@ class GameObject final : public Object {
   std::string _tag = "Untagged";
   int _layer = 0;
   static inline uint64_t s_layerEntries[32] = {};
+  static inline uint64_t s_layerMoves = 0;
   bool _activeSelf = true;
   bool _activeInHierarchy = true;
   bool _persistent = false;

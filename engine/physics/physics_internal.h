@@ -396,6 +396,8 @@ struct PhysicsWorld::Impl {
 
   uint32_t collide[kLayerCount];
   uint32_t nextSerial = 1;
+  uint64_t layerMovesSeen = UINT64_MAX;  // GameObject::LayerMoves() at the last layer sync
+  uint32_t serialSeen = 0;               // nextSerial then
   bool workPending = true;  // something besides a move waits for the next sync
   size_t added = 0;         // Bullet objects added or moved since the broadphase was last balanced
   uint32_t balances = 0;    // how often it was balanced

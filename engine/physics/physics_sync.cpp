@@ -305,6 +305,15 @@ void PhysicsWorld::Impl::SyncJoints() {
 }
 
 void PhysicsWorld::Impl::SyncLayers() {
+  // A collider's layer can differ from its slot's only after a move between layers or a slot
+  // made since (its layer not read yet); without either, or a new matrix, nothing to look at.
+  const uint64_t moves = GameObject::LayerMoves();
+  if (moves == layerMovesSeen && nextSerial == serialSeen && !matrixChanged) {
+    indexedEntries = IndexedEntries();
+    return;
+  }
+  layerMovesSeen = moves;
+  serialSeen = nextSerial;
   for (auto& owned : colliders) {
     ColliderSlot& c = *owned;
     const int layer = c.gameObject->Layer();
