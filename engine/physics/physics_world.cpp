@@ -76,7 +76,6 @@ Entry* EntryOf(const btBroadphaseProxy* proxy) {
 // How far a leaf of the layer tree reaches past its proxy's box: what moves less stays put.
 constexpr btScalar kLayerLeafMargin = 0.05f;
 
-
 void Prefetch(const void* p, size_t bytes) {
   const char* c = static_cast<const char*>(p);
   for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
@@ -249,7 +248,6 @@ void detail::Broadphase::IndexLayers(uint32_t layers) {
   if (layerTree.m_root != nullptr) btDbvt::enumLeaves(layerTree.m_root, leaves);
   layerTree.clear();
   layerChanges = 0;
-  ++layerRebuilds;
   if (layers == 0) return;
   struct Add : btDbvt::ICollide {
     Broadphase* self;
