@@ -65,7 +65,7 @@ struct Entry {
   bool dynamic = false;      // a dynamic body
   bool trigger = false;      // a trigger collider's own object
   btDbvtNode* layerLeaf = nullptr;  // its leaf in Broadphase::layerTree, while it has one
-  uint32_t layerMovedSince = UINT32_MAX;  // Broadphase::layerRebuilds when its leaf last counted as moved
+  uint32_t layerMovedSince = UINT32_MAX;  // its leaf's stamp in Broadphase::layerWear
 };
 
 struct ColliderSlot : Entry {
@@ -91,7 +91,7 @@ struct ColliderSlot : Entry {
   bool reattach = false;  // queued to look for its body again (Impl::reattach)
   bool changeQueued = false;  // in Impl::changedColliders
   bool placeQueued = false;   // in Impl::placeQueue
-  uint32_t movedSince = UINT32_MAX;  // Impl::balances when it last counted as moved (static)
+  uint32_t movedSince = UINT32_MAX;  // its stamp in Impl::treeWear (static ones)
   pool::Vector<uint64_t> pairs;
 
   bool IsSolidPartOf(const BodySlot* b) const { return body == b && b != nullptr && !builtTrigger; }
@@ -194,6 +194,36 @@ struct Solver : btSequentialImpulseConstraintSolver {
   void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;
 };
 
+/// What joined or moved in a tree of boxes since it was last rebuilt, and whether that is half of
+/// it. A leaf that moves counts once between rebuilds, by a stamp of its own: a tile carried by a
+/// tween moves at every step, and counted every time would have the tree rebuilt every few.
+struct TreeWear {
+  // Bullet's default rebuild pairs the leaves of each group of 128 bottom-up, cubic in the group:
+  // on small groups the top-down split does nearly all the work, at a fraction of the cost.
+  static constexpr int kBottomUpGroup = 8;
+
+  size_t changed = 0;
+  uint32_t rebuilds = 0;  // how often the tree was rebuilt
+
+  void Joined() { ++changed; }
+  void Joined(uint32_t& stamp) {
+    stamp = rebuilds;
+    ++changed;
+  }
+  /// Counts a move unless the leaf's `stamp` (UINT32_MAX at first) says it counted already.
+  bool Moved(uint32_t& stamp) {
+    if (stamp == rebuilds) return false;
+    stamp = rebuilds;
+    ++changed;
+    return true;
+  }
+  bool HalfChanged(int leaves) const { return changed >= 64 && changed * 2 >= static_cast<size_t>(leaves); }
+  void Rebuilt() {
+    changed = 0;
+    ++rebuilds;
+  }
+};
+
 /// Bullet's broadphase, keeping beside its own two trees one more: of the proxies on the layers
 /// queried alone (PhysicsWorld::IndexLayers), every proxy whose layers meet those. A crowd fills
 /// the broadphase and its feet ask every step for the ground below them, which the crowd is not:
@@ -209,15 +239,14 @@ struct Broadphase : btDbvtBroadphase {
                btDispatcher* dispatcher) override;
   /// The tree holds the proxies on `layers` from now on (none for 0).
   void IndexLayers(uint32_t layers);
-  /// Rebuilds the tree when what joined or moved in it since the last rebuild is half of it.
-  void BalanceLayerTree();
+  /// Rebuilds the tree when what joined or moved in it since the last rebuild is half of it
+  /// (but not within half a second of the last rebuild, counted from the world's `step`).
+  void BalanceLayerTree(int64_t step);
 
   uint32_t indexed = 0;
   btDbvt layerTree;
-  size_t layerChanges = 0;     // leaves put in or moved since the tree was last rebuilt, each once
-  uint32_t layerRebuilds = 0;  // how often it was rebuilt
-  uint64_t nextLayerRebuild = 0;  // the first step at which it may be rebuilt again
-  uint64_t steps = 0;             // the world's steps so far
+  TreeWear layerWear;
+  int64_t nextLayerRebuild = 0;  // the first step at which it may be rebuilt again
   btAlignedObjectArray<const btDbvtNode*> rayStack;  // reused by ray casts
 
  private:
@@ -269,8 +298,8 @@ struct PhysicsWorld::Impl {
   void WakeAround(const btCollisionObject& object);
   /// Whether a dynamic body is in the Bullet world (true as well when too many bodies are to look).
   bool AnyDynamicInWorld();
-  /// Counts an object that joined the broadphase or moved in it; rebalances it after many.
-  void TreeChanged();
+  /// Rebalances the broadphase once what joined or moved in it (treeWear) is half of it.
+  void BalanceTrees();
   void PlaceQueued();
   /// Whether a body, or a trigger following one, is in the Bullet world.
   bool AnyMovableInWorld() const;
@@ -399,8 +428,7 @@ struct PhysicsWorld::Impl {
   uint64_t layerMovesSeen = UINT64_MAX;  // GameObject::LayerMoves() at the last layer sync
   uint32_t serialSeen = 0;               // nextSerial then
   bool workPending = true;  // something besides a move waits for the next sync
-  size_t added = 0;         // Bullet objects added or moved since the broadphase was last balanced
-  uint32_t balances = 0;    // how often it was balanced
+  detail::TreeWear treeWear;  // of the broadphase's two trees
   bool syncing = false;
   // Bullet boxes moving bodies at the start of a step, around where they were and where they
   // were heading; the first query after the step boxes them where they ended up.

@@ -126,7 +126,7 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
       void Process(const btDbvtNode* leaf) override { ray->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
     } leaves;
     leaves.ray = &cb;
-    broadphase.BalanceLayerTree();
+    broadphase.BalanceLayerTree(owner.StepCount());
     const btVector3 none(0, 0, 0);
     broadphase.layerTree.rayTestInternal(broadphase.layerTree.m_root, from, to, cb.m_rayDirectionInverse, cb.m_signs,
                                          cb.m_lambda_max, none, none, broadphase.rayStack, leaves);

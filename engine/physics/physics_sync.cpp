@@ -501,16 +501,12 @@ void PhysicsWorld::Impl::PlaceQueued() {
       if (!c.objectInWorld) {
         AddObject(c);
         c.objectInWorld = true;
-        TreeChanged();
+        treeWear.Joined();
+        BalanceTrees();
       } else {
         world.updateSingleAabb(c.object.get());
-        // A static one that moved, once until the next balance: a tile carried by a tween moves
-        // every step, and counted every time would have the trees rebuilt every few steps.
         // Those following a body move every step and never count.
-        if (!c.movable && c.movedSince != balances) {
-          c.movedSince = balances;
-          TreeChanged();
-        }
+        if (!c.movable && treeWear.Moved(c.movedSince)) BalanceTrees();
       }
       if (!c.movable) WakeAround(*c.object);
     }
@@ -543,17 +539,11 @@ bool PhysicsWorld::Impl::AnyDynamicInWorld() {
 // lopsided, every later insertion and query slower. So they are rebuilt whenever what joined or
 // moved since the last rebuild is half of what they hold: as a level grows, at every doubling,
 // which costs about twice one rebuild of the whole.
-void PhysicsWorld::Impl::TreeChanged() {
-  ++added;
-  if (added < 64 || added * 2 < static_cast<size_t>(broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves))
-    return;
-  // Bullet's default rebuild pairs the leaves of each group of 128 bottom-up, cubic in the group:
-  // on small groups the top-down split does nearly all the work, at a fraction of the cost.
-  constexpr int kBottomUpGroup = 8;
-  broadphase.m_sets[0].optimizeTopDown(kBottomUpGroup);
-  broadphase.m_sets[1].optimizeTopDown(kBottomUpGroup);
-  added = 0;
-  ++balances;
+void PhysicsWorld::Impl::BalanceTrees() {
+  if (!treeWear.HalfChanged(broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves)) return;
+  broadphase.m_sets[0].optimizeTopDown(detail::TreeWear::kBottomUpGroup);
+  broadphase.m_sets[1].optimizeTopDown(detail::TreeWear::kBottomUpGroup);
+  treeWear.Rebuilt();
 }
 
 void PhysicsWorld::Impl::WakeAround(const btCollisionObject& object) {
@@ -653,7 +643,8 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
     PlaceBody(b);
     AddToWorld(b);
     b.inWorld = true;
-    TreeChanged();
+    treeWear.Joined();
+    BalanceTrees();
   } else if (floating) {
     PlaceBody(b);
   }

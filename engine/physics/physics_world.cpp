@@ -204,11 +204,7 @@ void detail::Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabb
   if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & indexed) == 0) return;
   if (Entry* e = EntryOf(proxy); e != nullptr && e->layerLeaf != nullptr) {
     btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    // A leaf carried on a tween moves at every step: it counts once toward the next rebuild.
-    if (layerTree.update(e->layerLeaf, box, kLayerLeafMargin) && e->layerMovedSince != layerRebuilds) {
-      e->layerMovedSince = layerRebuilds;
-      ++layerChanges;
-    }
+    if (layerTree.update(e->layerLeaf, box, kLayerLeafMargin)) layerWear.Moved(e->layerMovedSince);
   }
 }
 
@@ -217,8 +213,7 @@ void detail::Broadphase::InsertLayerLeaf(Entry& e, btBroadphaseProxy* proxy, con
   btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
   box.Expand(btVector3(kLayerLeafMargin, kLayerLeafMargin, kLayerLeafMargin));
   e.layerLeaf = layerTree.insert(box, proxy);
-  e.layerMovedSince = layerRebuilds;
-  ++layerChanges;
+  layerWear.Joined(e.layerMovedSince);
 }
 
 // Leaves go in and move one by one, each beside the nearest: a level's tiles, made row by row and
@@ -226,15 +221,12 @@ void detail::Broadphase::InsertLayerLeaf(Entry& e, btBroadphaseProxy* proxy, con
 // when half of it is new or moved, but while tiles are carried all of them move at every step,
 // and rebuilt at every step it would cost more than the walks it saves: at most twice a second.
 // A ray meets the same leaves in another order, and the nearest of them wins whatever the order.
-void detail::Broadphase::BalanceLayerTree() {
-  constexpr int kAtLeast = 64, kBottomUpGroup = 8;
-  constexpr uint64_t kStepsApart = 25;
-  if (layerChanges < kAtLeast || layerChanges * 2 < static_cast<size_t>(layerTree.m_leaves)) return;
-  if (steps < nextLayerRebuild) return;
-  layerTree.optimizeTopDown(kBottomUpGroup);
-  layerChanges = 0;
-  ++layerRebuilds;
-  nextLayerRebuild = steps + kStepsApart;
+void detail::Broadphase::BalanceLayerTree(int64_t step) {
+  constexpr int64_t kStepsApart = 25;
+  if (!layerWear.HalfChanged(layerTree.m_leaves) || step < nextLayerRebuild) return;
+  layerTree.optimizeTopDown(TreeWear::kBottomUpGroup);
+  layerWear.Rebuilt();
+  nextLayerRebuild = step + kStepsApart;
 }
 
 void detail::Broadphase::IndexLayers(uint32_t layers) {
@@ -247,7 +239,7 @@ void detail::Broadphase::IndexLayers(uint32_t layers) {
   } leaves;
   if (layerTree.m_root != nullptr) btDbvt::enumLeaves(layerTree.m_root, leaves);
   layerTree.clear();
-  layerChanges = 0;
+  layerWear.changed = 0;
   if (layers == 0) return;
   struct Add : btDbvt::ICollide {
     Broadphase* self;
@@ -382,8 +374,8 @@ int PhysicsWorld::IndexedLayers() const { return static_cast<int>(_impl->broadph
 
 size_t PhysicsWorld::BodyCount() const { return _impl->bodies.size(); }
 size_t PhysicsWorld::ColliderCount() const { return _impl->colliders.size(); }
-uint32_t PhysicsWorld::TreeRebuilds() const { return _impl->balances; }
-uint32_t PhysicsWorld::LayerTreeRebuilds() const { return _impl->broadphase.layerRebuilds; }
+uint32_t PhysicsWorld::TreeRebuilds() const { return _impl->treeWear.rebuilds; }
+uint32_t PhysicsWorld::LayerTreeRebuilds() const { return _impl->broadphase.layerWear.rebuilds; }
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
                            QueryTriggerInteraction triggers) {
@@ -411,7 +403,6 @@ void PhysicsWorld::SyncTransforms() { _impl->Sync(); }
 void PhysicsWorld::Step() {
   Impl& w = *_impl;
   ++_stepCount;
-  ++w.broadphase.steps;
   const float dt = static_cast<float>(Runtime::kFixedDeltaTime);
 
   // Motors move first, against the world as the last step left it plus what moved since.
