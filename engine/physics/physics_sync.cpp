@@ -305,13 +305,11 @@ void PhysicsWorld::Impl::SyncJoints() {
 }
 
 void PhysicsWorld::Impl::SyncLayers() {
+  indexedEntries = IndexedEntries();  // reading the layers below moves nothing onto one
   // A collider's layer can differ from its slot's only after a move between layers or a slot
   // made since (its layer not read yet); without either, or a new matrix, nothing to look at.
   const uint64_t moves = GameObject::LayerMoves();
-  if (moves == layerMovesSeen && nextSerial == serialSeen && !matrixChanged) {
-    indexedEntries = IndexedEntries();
-    return;
-  }
+  if (moves == layerMovesSeen && nextSerial == serialSeen && !matrixChanged) return;
   layerMovesSeen = moves;
   serialSeen = nextSerial;
   for (auto& owned : colliders) {
@@ -336,7 +334,6 @@ void PhysicsWorld::Impl::SyncLayers() {
     }
   }
   matrixChanged = false;
-  indexedEntries = IndexedEntries();
 }
 
 detail::BodySlot* PhysicsWorld::Impl::FindOwner(const ColliderSlot& c) const {
