@@ -109,9 +109,21 @@ void UiPainter::Draw(const UiDrawItem& item) {
   if (item.clipped)
     _drawList->PushClipRect(ImVec2(item.clipMin.x * _scale, (_screenHeight - item.clipMax.y) * _scale),
                             ImVec2(item.clipMax.x * _scale, (_screenHeight - item.clipMin.y) * _scale), true);
+  // The draw list culls text by lines itself.
   if (item.kind == engine::UiDrawKind::Text) DrawText(item);
-  else DrawImage(item);
+  else if (ReachesClip(item)) DrawImage(item);
   if (item.clipped) _drawList->PopClipRect();
+}
+
+bool UiPainter::ReachesClip(const UiDrawItem& item) const {
+  const float lip = item.isButton ? kMaxLipPixels : 0.0f;
+  return Overlaps(ImVec2((item.min.x - lip) * _scale, (_screenHeight - item.max.y - lip) * _scale),
+                  ImVec2((item.max.x + lip) * _scale, (_screenHeight - item.min.y + lip) * _scale));
+}
+
+bool UiPainter::Overlaps(ImVec2 low, ImVec2 high) const {
+  const ImVec2 clipLow = _drawList->GetClipRectMin(), clipHigh = _drawList->GetClipRectMax();
+  return high.x > clipLow.x && low.x < clipHigh.x && high.y > clipLow.y && low.y < clipHigh.y;
 }
 
 void UiPainter::FillScreen(const Polygon& screen, Vec4 color) {
@@ -204,7 +216,7 @@ void UiPainter::FillWithLip(const UiDrawItem& item, const std::vector<Part>& par
   if (item.isButton) {
     const float height = glm::length(item.corners[1] - item.corners[0]);
     const Vec2 down = -glm::normalize(item.corners[1] - item.corners[0]);
-    const float lip = std::clamp(height * 0.07f, 2.0f, 10.0f);
+    const float lip = std::clamp(height * 0.07f, 2.0f, kMaxLipPixels);
     if (item.pressed) {
       offset = down * lip * 0.6f;
     } else {
@@ -312,7 +324,6 @@ void UiPainter::DrawHealthBars(const engine::Camera& camera) {
   const float screenHeight = static_cast<float>(engine::Screen::Height());
   for (engine::HealthBar* bar : engine::FindObjectsOfType<engine::HealthBar>()) {
     if (!bar->IsActiveAndEnabled()) continue;
-    if (HealthBarHidden(camera, *bar)) continue;  // behind a body, a tower, the ground or under the sea
     const engine::Vec3 screen = camera.WorldToScreenPoint(bar->transform().Position());
     if (screen.z <= camera.NearClipPlane()) continue;  // behind the camera
     // Pixels per world unit at the bar's depth, so it shrinks with distance like the world.
@@ -326,6 +337,8 @@ void UiPainter::DrawHealthBars(const engine::Camera& camera) {
     const ImVec2 a(min.x * _scale, (screenHeight - min.y - size.y) * _scale);
     const ImVec2 b((min.x + size.x) * _scale, (screenHeight - min.y) * _scale);
     const float border = std::max(1.0f, size.y * 0.18f) * _scale;
+    if (!Overlaps(ImVec2(a.x - border, a.y - border), ImVec2(b.x + border, b.y + border))) continue;
+    if (HealthBarHidden(camera, *bar)) continue;  // behind a body, a tower, the ground or under the sea
     _drawList->AddRectFilled(ImVec2(a.x - border, a.y - border), ImVec2(b.x + border, b.y + border),
                              ToImColor(bar->BackgroundColor()), radius + border);
     if (fill > 0.0f) {

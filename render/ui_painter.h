@@ -19,6 +19,7 @@
 #include "engine/ui/ui_draw_item.h"
 
 struct ImDrawList;
+struct ImVec2;
 
 namespace engine {
 class Camera;
@@ -68,6 +69,11 @@ class UiPainter {
   // The stages of an image: its shape as parts, its colour (greyed when locked), then the fill
   // drawn over a button's lip.
   void DrawImage(const engine::UiDrawItem& item);
+  // Whether an image, or a box in draw units, reaches into the draw list's clip rect. What lies
+  // wholly outside would show nothing (a panel slid off the screen), yet a software renderer
+  // would still set up each of its triangles.
+  bool ReachesClip(const engine::UiDrawItem& item) const;
+  bool Overlaps(ImVec2 low, ImVec2 high) const;
   static std::vector<Part> ShapeParts(const engine::UiDrawItem& item, engine::IconShape shape, const engine::Icon* icon);
   static engine::Vec4 ImageColor(const engine::UiDrawItem& item);
   void FillWithLip(const engine::UiDrawItem& item, const std::vector<Part>& parts, engine::Vec4 color);
@@ -76,6 +82,9 @@ class UiPainter {
   void FillLocal(const engine::UiDrawItem& item, const std::vector<Part>& parts, const std::vector<FillRegion>& fill,
                  engine::Vec4 color, engine::Vec2 offsetPixels);
   void FillScreen(const Polygon& screen, engine::Vec4 color);
+
+  // The most a button's lip moves its face, in screen pixels.
+  static constexpr float kMaxLipPixels = 10.0f;
 
   ImDrawList* _drawList = nullptr;
   const ImGuiLayer* _fonts = nullptr;

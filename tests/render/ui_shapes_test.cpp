@@ -1,7 +1,9 @@
-// The geometry behind the UI drawing: which part of an image a fill leaves visible.
+// The geometry behind the UI drawing: which part of an image a fill leaves visible, and which
+// images are left out for lying off the screen.
 // (Which shape a sprite name picks: tests/content/ui_icons_test.cpp.)
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <limits>
@@ -105,6 +107,56 @@ TEST(FillRegions, EmptyFullAndUnfilled) {
   UiDrawItem plain;  // not filled: all of it, whatever the amount says
   plain.fillAmount = 0.2f;
   EXPECT_NEAR(VisibleArea(plain), 1.0f, 1e-5f);
+}
+
+// What an image adds to a draw list clipped to a 540 x 960 screen.
+int VerticesDrawn(Vec2 min, Vec2 max, bool button) {
+  ImGuiContext* context = ImGui::CreateContext();
+  int vertices = 0;
+  {
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    list.PushClipRect(ImVec2(0, 0), ImVec2(540, 960));
+    render::UiPainter painter;
+    painter.Begin(&list, nullptr, 960.0f, 1.0f);
+    UiDrawItem item;
+    item.corners = {min, Vec2(min.x, max.y), max, Vec2(max.x, min.y)};
+    item.min = min;
+    item.max = max;
+    item.isButton = button;
+    painter.Draw(item);
+    vertices = list.VtxBuffer.Size;
+  }
+  ImGui::DestroyContext(context);
+  return vertices;
+}
+
+// A panel slid off the screen would show nothing, yet cost a software renderer every one of its
+// triangles; whatever reaches the screen, a button's lip below its face too, is drawn whole.
+TEST(UiPainter, ImagesWhollyOffTheScreenAddNothing) {
+  struct Case {
+    const char* name;
+    Vec2 min, max;
+    bool button, drawn;
+  };
+  const Case cases[] = {
+      {"on the screen", {100, 400}, {300, 500}, false, true},
+      {"below it", {100, -150}, {300, -20}, false, false},
+      {"above it", {100, 980}, {300, 1100}, false, false},
+      {"left of it", {-300, 400}, {-10, 500}, false, false},
+      {"right of it", {560, 400}, {800, 500}, false, false},
+      {"a pixel onto its bottom", {100, -150}, {300, 1}, false, true},
+      {"a pixel onto its right", {539, 400}, {800, 500}, false, true},
+      {"a panel just above it", {100, 964}, {300, 1100}, false, false},
+      {"a button whose lip reaches down onto it", {100, 964}, {300, 1100}, true, true},
+  };
+  for (const Case& c : cases) {
+    const int vertices = VerticesDrawn(c.min, c.max, c.button);
+    if (c.drawn) EXPECT_GT(vertices, 4) << c.name;
+    else EXPECT_EQ(vertices, 0) << c.name;
+  }
+  // Drawn whole: as many corners as when it stands wholly on the screen.
+  EXPECT_EQ(VerticesDrawn({100, -150}, {300, 1}, false), VerticesDrawn({100, 300}, {300, 451}, false));
 }
 
 }  // namespace
