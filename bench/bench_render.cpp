@@ -155,15 +155,18 @@ double TimeFrames(Runtime& runtime, render::GameWindow& window, int frames, cons
   };
   const double cpu0 = threadCpu(), all0 = processCpu();
   const auto start = Clock::now();
+  int shadowMaps = 0;
   for (int i = 0; i < frames; ++i) {
     runtime.Frame();
     render += window.LastFrame().renderMilliseconds;
+    shadowMaps += window.LastFrame().shadowMapDrawn ? 1 : 0;
     window.WaitForGpu();
   }
   const double ms = Milliseconds(Clock::now() - start) / frames;
   std::cerr << "bench_render: " << what << " frame " << ms << " ms, of it " << render / frames
             << " ms in the render phase; CPU " << (threadCpu() - cpu0) / frames << " ms on the main thread, "
-            << (processCpu() - all0) / frames << " ms in all threads\n";
+            << (processCpu() - all0) / frames << " ms in all threads; a shadow map drawn in " << shadowMaps << " of "
+            << frames << " frames\n";
   return ms;
 }
 

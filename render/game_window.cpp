@@ -311,6 +311,7 @@ void GameWindow::Impl::Render() {
     info.objects = runtime->GetScene().ObjectCount();
     info.drawCalls = scene->Stats().drawCalls;
     info.instances = scene->Stats().instances;
+    info.shadowMapDrawn = scene->Stats().shadowMapDrawn;
     overlay.Draw(info, scene->Stats());
     DrawFrameRate();
   };

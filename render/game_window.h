@@ -35,6 +35,7 @@ struct FrameInfo {
   size_t objects = 0;
   int drawCalls = 0;
   int instances = 0;
+  bool shadowMapDrawn = false;  // not when the casters and the light were as in the last one
 };
 
 class GameWindow {

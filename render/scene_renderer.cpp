@@ -170,6 +170,7 @@ engine::Status SceneRenderer::SetQuality(const RenderQuality& quality) {
   }
   _lastFrameShadows = false;
   _shadowDrawn = _shadowRead = 0;
+  _drawnShadows.valid = false;
   if (!_options.shadows) {
     for (Framebuffer& map : _shadows) map.Release();
     return {};
@@ -346,6 +347,25 @@ void SceneRenderer::ShadowPass(const SceneView& view, int index) {
   _depthShader.Set("uStyle", 0);
   for (const Batch& b : _shadowBatches) DrawRange(b.shape, b.first, b.count, true);
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+bool SceneRenderer::ShadowsAsDrawn() {
+  DrawnShadows& drawn = _drawnShadows;
+  const size_t first = _shadowBatches.empty() ? 0 : _shadowBatches.front().first;
+  const size_t count = static_cast<size_t>(_stats.shadowCasters);
+  const InstanceData* casters = _instances.data() + first;
+  bool same = drawn.valid && drawn.light == _lightViewProjection && drawn.batches.size() == _shadowBatches.size() &&
+              drawn.casters.size() == count &&
+              (count == 0 || std::memcmp(drawn.casters.data(), casters, count * sizeof(InstanceData)) == 0);
+  for (size_t i = 0; same && i < _shadowBatches.size(); ++i)
+    same = drawn.batches[i] == std::pair(_shadowBatches[i].shape, _shadowBatches[i].count);
+  if (same) return true;
+  drawn.valid = true;
+  drawn.light = _lightViewProjection;
+  drawn.batches.clear();
+  for (const Batch& b : _shadowBatches) drawn.batches.emplace_back(b.shape, b.count);
+  drawn.casters.assign(casters, casters + count);
+  return false;
 }
 
 // Whether any pixel's view ray goes up, or the sun's glow reaches below the horizon. If not, the
@@ -586,7 +606,10 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
     CollectInstances(view, renderers);
     CollectOutlines(outlines, view, target.Width(), target.Height());
     UploadInstances();
-    if (_options.shadows) {
+    if (_options.shadows && ShadowsAsDrawn()) {
+      // The map last drawn is this frame's own: nothing to wait for, nothing to draw.
+      _shadowRead = _shadowDrawn;
+    } else if (_options.shadows) {
       // Late shadows read the map the previous frame drew (finished by now) while this frame's
       // fills the other one, so the picture need not wait for it; the first frame reads its own.
       const int draw = _options.lateShadows && _lastFrameShadows ? 1 - _shadowDrawn : _shadowDrawn;
@@ -594,9 +617,11 @@ engine::Status SceneRenderer::Render(const SceneView& view, const std::vector<Me
       ShadowPass(view, draw);
       _shadowDrawn = draw;
       _lastFrameShadows = _options.lateShadows;
+      _stats.shadowMapDrawn = true;
     }
   } else {
     _lastFrameShadows = false;
+    _drawnShadows.valid = false;
   }
   target.Bind();
   // The sky's horizon colour: where the sky pass has nothing brighter to add it is skipped.

@@ -58,6 +58,9 @@ struct SceneStats {
   int drawCalls = 0;
   int instances = 0;
   int shadowCasters = 0;
+  /// Whether this frame drew a shadow map (none when the casters and the light were as in the
+  /// map drawn last).
+  bool shadowMapDrawn = false;
   int transparent = 0;
   int outlines = 0;
 };
@@ -148,6 +151,16 @@ class SceneRenderer {
   std::array<float, 2> _shadowTexels{0.05f, 0.05f};
   int _shadowDrawn = 0, _shadowRead = 0;
   bool _lastFrameShadows = false;  // _shadows[_shadowDrawn] holds the previous frame's
+  // What _shadows[_shadowDrawn] was drawn from: its light and its casters by mesh. A frame that
+  // would draw the same (a still scene: paused, a menu over the level) reads it instead.
+  struct DrawnShadows {
+    bool valid = false;
+    engine::Mat4 light{1.0f};
+    std::vector<std::pair<int, int>> batches;  // shape, count
+    std::vector<InstanceData> casters;
+  } _drawnShadows;
+  /// Whether this frame's casters and light are those of _drawnShadows; if not, they become it.
+  bool ShadowsAsDrawn();
   Framebuffer _mask;
   Framebuffer _picture, _pictureResolved;  // the scene below full scale, and resolved
   GLuint _instanceBuffer = 0;

@@ -249,22 +249,33 @@ TEST_F(ScenePixels, ShapesCastShadowsOnTheGround) {
       << "the pillar is drawn: " << Describe(pillar) << " vs the ground " << Describe(b);
 }
 
-// A software renderer reads the shadow map drawn the frame before: a moved caster's shadow is
-// where it stood for one frame, then follows. High quality reads the map of the same frame.
-TEST_F(ScenePixels, LateShadowsFollowAMovedCasterWithinOneFrame) {
-  camera->transform().SetPosition({0, 12, -8});
-  camera->transform().LookAt({0, 0, 0});
-  MakeShape(GetScene(), PrimitiveShape::Plane, {0, 0, 0}, {40, 1, 40}, content::Palette::kGrass);
-  auto& pillar = MakeShape(GetScene(), PrimitiveShape::Box, {0, 1.0f, 0}, {0.6f, 2.0f, 0.6f},
-                           content::Palette::kTowerStone);
-  const Vec3 sun = render::SunDirection();
-  const Vec3 offset = Vec3(0, 2.0f, 0) + sun * (-2.0f / sun.y) * 0.7f;  // the top's shadow, from the foot
-  const Vec3 from(-1.5f, 0, 1.0f), to(1.5f, 0, -1.0f);
-  auto shadowed = [&](const render::Image& image, Vec3 foot) {
+// A pillar on a lawn, seen from above, that moves between two spots.
+class PillarShadow : public ScenePixels {
+ protected:
+  void SetUp() override {
+    ScenePixels::SetUp();
+    camera->transform().SetPosition({0, 12, -8});
+    camera->transform().LookAt({0, 0, 0});
+    MakeShape(GetScene(), PrimitiveShape::Plane, {0, 0, 0}, {40, 1, 40}, content::Palette::kGrass);
+    pillar = &MakeShape(GetScene(), PrimitiveShape::Box, {0, 1.0f, 0}, {0.6f, 2.0f, 0.6f},
+                        content::Palette::kTowerStone);
+  }
+  void StandAt(Vec3 foot) { pillar->transform().SetPosition(foot + Vec3(0, 1.0f, 0)); }
+  // Whether the shadow of the pillar's top falls where a pillar standing at `foot` casts it.
+  bool Shadowed(const render::Image& image, Vec3 foot) {
+    const Vec3 sun = render::SunDirection();
+    const Vec3 offset = Vec3(0, 2.0f, 0) + sun * (-2.0f / sun.y) * 0.7f;
     const render::Rgba dark = At(image, PixelOf(foot + offset));
     const render::Rgba lit = At(image, PixelOf(Vec3(foot.x - offset.x, 0, foot.z - offset.z)));
     return dark.r + dark.g + dark.b + 60 < lit.r + lit.g + lit.b;
-  };
+  }
+  MeshRenderer* pillar = nullptr;
+  const Vec3 from{-1.5f, 0, 1.0f}, to{1.5f, 0, -1.0f};
+};
+
+// A software renderer reads the shadow map drawn the frame before: a moved caster's shadow is
+// where it stood for one frame, then follows. High quality reads the map of the same frame.
+TEST_F(PillarShadow, LateShadowsFollowAMovedCasterWithinOneFrame) {
   struct Case {
     const char* name;
     render::RenderQuality quality;
@@ -277,18 +288,55 @@ TEST_F(ScenePixels, LateShadowsFollowAMovedCasterWithinOneFrame) {
   for (const Case& c : {Case{"software default", late, true}, Case{"high", high, false},
                         Case{"high, late", highLate, true}}) {
     ASSERT_TRUE(window->SetQuality(c.quality).Ok()) << c.name;
-    pillar.transform().SetPosition(from + Vec3(0, 1.0f, 0));
+    StandAt(from);
     // The first frame after a quality change has no earlier map: it reads its own.
-    EXPECT_TRUE(shadowed(RenderFrames(), from)) << c.name;
-    EXPECT_TRUE(shadowed(RenderFrames(), from)) << c.name;
-    pillar.transform().SetPosition(to + Vec3(0, 1.0f, 0));
+    EXPECT_TRUE(Shadowed(RenderFrames(), from)) << c.name;
+    EXPECT_TRUE(Shadowed(RenderFrames(), from)) << c.name;
+    StandAt(to);
     const render::Image next = RenderFrames();
-    EXPECT_EQ(shadowed(next, from), c.late) << c.name << ": the shadow left behind for one frame";
-    EXPECT_EQ(shadowed(next, to), !c.late) << c.name;
+    EXPECT_EQ(Shadowed(next, from), c.late) << c.name << ": the shadow left behind for one frame";
+    EXPECT_EQ(Shadowed(next, to), !c.late) << c.name;
     const render::Image after = RenderFrames();
-    EXPECT_TRUE(shadowed(after, to)) << c.name << ": followed the caster";
-    EXPECT_FALSE(shadowed(after, from)) << c.name;
-    EXPECT_TRUE(shadowed(RenderFrames(), to)) << c.name;
+    EXPECT_TRUE(Shadowed(after, to)) << c.name << ": followed the caster";
+    EXPECT_FALSE(Shadowed(after, from)) << c.name;
+    EXPECT_TRUE(Shadowed(RenderFrames(), to)) << c.name;
+  }
+}
+
+// A still scene reads the shadow map it drew last rather than drawing the same one again; a
+// caster that moves, or a camera that moves the shadowed area with it, has it drawn anew.
+TEST_F(PillarShadow, AShadowMapIsDrawnAgainOnlyWhenItWouldChange) {
+  auto& glow = Box({3, 0.5f, 3}, kRed);  // unlit: it casts no shadow
+  for (const engine::GraphicsQuality choice : {engine::GraphicsQuality::Auto, engine::GraphicsQuality::High}) {
+    const render::RenderQuality quality = render::QualityFor(choice, "llvmpipe");
+    SCOPED_TRACE(quality.lateShadows ? "late shadows" : "shadows of the same frame");
+    ASSERT_TRUE(window->SetQuality(quality).Ok());
+    camera->transform().SetPosition({0, 12, -8});
+    StandAt(from);
+    RenderFrames();
+    EXPECT_TRUE(window->LastFrame().shadowMapDrawn) << "the first frame after a quality change";
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(Shadowed(RenderFrames(), from)) << "frame " << i << " of a still scene";
+      EXPECT_FALSE(window->LastFrame().shadowMapDrawn) << "frame " << i << " of a still scene";
+    }
+    glow.transform().SetPosition({2, 0.5f, 3});
+    RenderFrames();
+    EXPECT_FALSE(window->LastFrame().shadowMapDrawn) << "moved what casts nothing";
+
+    StandAt(to);
+    RenderFrames();
+    EXPECT_TRUE(window->LastFrame().shadowMapDrawn) << "moved a caster";
+    // Late shadows show the moved caster's from the next frame on, which reads the new map.
+    EXPECT_TRUE(Shadowed(RenderFrames(), to));
+    EXPECT_FALSE(window->LastFrame().shadowMapDrawn);
+    EXPECT_TRUE(Shadowed(RenderFrames(), to));
+
+    camera->transform().SetPosition({0.5f, 12, -8});
+    RenderFrames();
+    EXPECT_TRUE(window->LastFrame().shadowMapDrawn) << "moved the camera, and the light's area with it";
+    RenderFrames();
+    EXPECT_FALSE(window->LastFrame().shadowMapDrawn);
+    EXPECT_TRUE(Shadowed(RenderFrames(), to));
   }
 }
 
