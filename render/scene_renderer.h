@@ -150,7 +150,7 @@ class SceneRenderer {
   std::array<engine::Mat4, 2> _shadowMatrices{engine::Mat4(1.0f), engine::Mat4(1.0f)};
   std::array<float, 2> _shadowTexels{0.05f, 0.05f};
   int _shadowDrawn = 0, _shadowRead = 0;
-  bool _lastFrameShadows = false;  // _shadows[_shadowDrawn] holds the previous frame's
+  bool _lastFrameShadows = false;  // _shadows[_shadowDrawn] holds a map of an earlier frame
   // What _shadows[_shadowDrawn] was drawn from: its light and its casters by mesh. A frame that
   // would draw the same (a still scene: paused, a menu over the level) reads it instead.
   struct DrawnShadows {

@@ -337,10 +337,10 @@ void UiPainter::DrawHealthBars(const engine::Camera& camera) {
     const ImVec2 a(min.x * _scale, (screenHeight - min.y - size.y) * _scale);
     const ImVec2 b((min.x + size.x) * _scale, (screenHeight - min.y) * _scale);
     const float border = std::max(1.0f, size.y * 0.18f) * _scale;
-    if (!Overlaps(ImVec2(a.x - border, a.y - border), ImVec2(b.x + border, b.y + border))) continue;
+    const ImVec2 outerA(a.x - border, a.y - border), outerB(b.x + border, b.y + border);
+    if (!Overlaps(outerA, outerB)) continue;
     if (HealthBarHidden(camera, *bar)) continue;  // behind a body, a tower, the ground or under the sea
-    _drawList->AddRectFilled(ImVec2(a.x - border, a.y - border), ImVec2(b.x + border, b.y + border),
-                             ToImColor(bar->BackgroundColor()), radius + border);
+    _drawList->AddRectFilled(outerA, outerB, ToImColor(bar->BackgroundColor()), radius + border);
     if (fill > 0.0f) {
       const ImVec2 fillEnd(a.x + (b.x - a.x) * fill, b.y);
       _drawList->AddRectFilled(a, fillEnd, ToImColor(bar->FillColor()), radius);
